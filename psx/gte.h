@@ -1,0 +1,170 @@
+/*
+ * psx/gte.h - bit-exact model of the PSX geometry coprocessor (GTE, COP2).
+ *
+ * The whole public interface, usable from C11 and C++20. The module is a set
+ * of free functions over a caller-owned register record: it allocates
+ * nothing, does no I/O and keeps no per-coprocessor state of its own.
+ *
+ * Threads: a record must not be used by two threads at once; distinct records
+ * are independent and may be driven from as many threads as the host likes.
+ * The module's only shared data is a read-only constant table and the vertex
+ * hook pointer, which the host sets or clears while no command runs.
+ *
+ * Bad input: every function accepts any value of its arguments. Register
+ * numbers are reduced to their low 5 bits (the coprocessor's register field
+ * is 5 bits wide, so this is also what the hardware sees): 32 means 0, -1
+ * means 31. Every 32-bit command word is valid input.
+ */
+#ifndef PSX_GTE_H_INCLUDED
+#define PSX_GTE_H_INCLUDED
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * The complete state of one GTE: data registers 0-31 then control registers
+ * 0-31, nothing else. A plain value: hosts may copy it whole. The layout is
+ * fixed for hosts that address registers directly (recompilers): `data` is at
+ * byte offset 0, `ctrl` at byte offset 128, 256 bytes in all, each register
+ * one native-endian 32-bit word indexed by its register number.
+ */
+typedef struct psx_gte_state {
+    int32_t data[32];
+    int32_t ctrl[32];
+} psx_gte_state;
+
+#ifdef __cplusplus
+static_assert(sizeof(psx_gte_state) == 256, "psx_gte_state is 64 words");
+#else
+_Static_assert(sizeof(psx_gte_state) == 256, "psx_gte_state is 64 words");
+#endif
+
+/* Data register mnemonics in register-number order (0-31). */
+#define PSX_GTE_DATA_REGISTERS(X)                                            \
+    X(VXY0) X(VZ0) X(VXY1) X(VZ1) X(VXY2) X(VZ2) X(RGBC) X(OTZ)              \
+    X(IR0) X(IR1) X(IR2) X(IR3) X(SXY0) X(SXY1) X(SXY2) X(SXYP)              \
+    X(SZ0) X(SZ1) X(SZ2) X(SZ3) X(RGB0) X(RGB1) X(RGB2) X(RES1)              \
+    X(MAC0) X(MAC1) X(MAC2) X(MAC3) X(IRGB) X(ORGB) X(LZCS) X(LZCR)
+
+/* Control register mnemonics in register-number order (0-31). */
+#define PSX_GTE_CONTROL_REGISTERS(X)                                         \
+    X(RT11RT12) X(RT13RT21) X(RT22RT23) X(RT31RT32) X(RT33)                  \
+    X(TRX) X(TRY) X(TRZ)                                                     \
+    X(L11L12) X(L13L21) X(L22L23) X(L31L32) X(L33)                           \
+    X(RBK) X(GBK) X(BBK)                                                     \
+    X(LR1LR2) X(LR3LG1) X(LG2LG3) X(LB1LB2) X(LB3)                           \
+    X(RFC) X(GFC) X(BFC) X(OFX) X(OFY) X(H) X(DQA) X(DQB)                    \
+    X(ZSF3) X(ZSF4) X(FLAG)
+
+#define PSX_GTE_ENUMERATOR_(name) PSX_GTE_##name,
+/* Data register numbers: PSX_GTE_VXY0 (0) ... PSX_GTE_LZCR (31). */
+enum psx_gte_data_register { PSX_GTE_DATA_REGISTERS(PSX_GTE_ENUMERATOR_) };
+/* Control register numbers: PSX_GTE_RT11RT12 (0) ... PSX_GTE_FLAG (31). */
+enum psx_gte_control_register { PSX_GTE_CONTROL_REGISTERS(PSX_GTE_ENUMERATOR_) };
+#undef PSX_GTE_ENUMERATOR_
+
+/* FLAG (control register 31) bits. Bits 0-11 are always 0. */
+#define PSX_GTE_FLAG_ERROR        0x80000000u /* summary: FLAG & ERROR_MASK */
+#define PSX_GTE_FLAG_MAC1_POS     0x40000000u /* MAC1 sum above 2^43 - 1 */
+#define PSX_GTE_FLAG_MAC2_POS     0x20000000u
+#define PSX_GTE_FLAG_MAC3_POS     0x10000000u
+#define PSX_GTE_FLAG_MAC1_NEG     0x08000000u /* MAC1 sum below -2^43 */
+#define PSX_GTE_FLAG_MAC2_NEG     0x04000000u
+#define PSX_GTE_FLAG_MAC3_NEG     0x02000000u
+#define PSX_GTE_FLAG_IR1_SAT      0x01000000u /* IR1 clamped */
+#define PSX_GTE_FLAG_IR2_SAT      0x00800000u
+#define PSX_GTE_FLAG_IR3_SAT      0x00400000u
+#define PSX_GTE_FLAG_COLOR_R_SAT  0x00200000u /* pushed red clamped to 0..255 */
+#define PSX_GTE_FLAG_COLOR_G_SAT  0x00100000u
+#define PSX_GTE_FLAG_COLOR_B_SAT  0x00080000u
+#define PSX_GTE_FLAG_SZ_OTZ_SAT   0x00040000u /* SZ3 or OTZ clamped */
+#define PSX_GTE_FLAG_DIV_OVERFLOW 0x00020000u /* perspective quotient clamped */
+#define PSX_GTE_FLAG_MAC0_POS     0x00010000u /* MAC0 result above 2^31 - 1 */
+#define PSX_GTE_FLAG_MAC0_NEG     0x00008000u /* MAC0 result below -2^31 */
+#define PSX_GTE_FLAG_SX2_SAT      0x00004000u /* SX2 clamped to -0x400..0x3FF */
+#define PSX_GTE_FLAG_SY2_SAT      0x00002000u
+#define PSX_GTE_FLAG_IR0_SAT      0x00001000u /* IR0 clamped to 0..0x1000 */
+/* The bits that set PSX_GTE_FLAG_ERROR: 30-23 and 18-13. */
+#define PSX_GTE_FLAG_ERROR_MASK   0x7F87E000u
+/* The bits a FLAG write keeps as written (bit 31 is recomputed). */
+#define PSX_GTE_FLAG_WRITE_MASK   0x7FFFF000u
+
+/*
+ * Clears all 64 registers of *s to 0. The vertex hook stays installed.
+ */
+void psx_gte_reset(psx_gte_state *s);
+
+/*
+ * Reads data register `reg` (0-31) as the CPU sees it: VZ0-VZ2 and IR0-IR3
+ * sign-extended from 16 bits, OTZ and SZ0-SZ3 zero-extended, SXYP returns
+ * SXY2, IRGB and ORGB return the 15-bit colour packed from IR1-IR3, all others
+ * the stored word. No side effect. `reg` is taken modulo 32.
+ */
+uint32_t psx_gte_read_data(const psx_gte_state *s, int reg);
+
+/*
+ * Writes data register `reg` (0-31): the word is stored whole, except that
+ * SXYP pushes the screen XY FIFO, IRGB also sets IR1-IR3 from its 5-bit
+ * fields, LZCS also sets LZCR to its leading-bit count, and ORGB and LZCR
+ * ignore the write. Never touches FLAG. `reg` is taken modulo 32.
+ */
+void psx_gte_write_data(psx_gte_state *s, int reg, uint32_t value);
+
+/*
+ * Reads control register `reg` (0-31): RT33, L33, LB3, H, DQA, ZSF3 and ZSF4
+ * sign-extended from 16 bits (H too, although the commands use it unsigned:
+ * the hardware reads it that way), all others the stored word. No side
+ * effect. `reg` is taken modulo 32.
+ */
+uint32_t psx_gte_read_ctrl(const psx_gte_state *s, int reg);
+
+/*
+ * Writes control register `reg` (0-31), storing the word whole, except FLAG:
+ * it keeps bits 12-30 of the value and recomputes bit 31 from them.
+ * `reg` is taken modulo 32.
+ */
+void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value);
+
+/*
+ * Runs one command word, as the CPU issues it to the coprocessor: bits 0-5
+ * the opcode, bit 10 lm (clamp IR results at 0), bit 19 sf (shift results by
+ * 12), bits 13-18 MVMVA's translation, vector and matrix. FLAG is cleared
+ * first and holds this command's bits afterwards, bit 31 summarising them.
+ * Any 32-bit word is valid: an unrecognised opcode only clears FLAG.
+ */
+void psx_gte_command(psx_gte_state *s, uint32_t command);
+
+/*
+ * The coprocessor's reciprocal division, as the perspective transformation
+ * uses it: about n * 0x10000 / d, unsigned, 16 fraction bits, within 3 units
+ * of the rounded quotient, saturated at 0x1FFFF. Returns 0x1FFFF when
+ * n >= 2 * d, and so for d = 0. A divisor above 0xFFFF (which the hardware
+ * never sees) is handled by shifting both operands right until the divisor
+ * fits 16 bits and dividing those: still about n * 0x10000 / d. Needs no
+ * record and sets no FLAG bit.
+ */
+uint32_t psx_gte_unr_divide(uint32_t n, uint32_t d);
+
+/*
+ * Called by RTPS and RTPT after each vertex with the vertex as read (VX, VY,
+ * VZ, signed 16-bit) and the screen point just stored (SX2, SY2, each in
+ * -0x400..0x3FF), on the thread running the command.
+ */
+typedef void (*psx_gte_vertex_hook_fn)(int32_t vx, int32_t vy, int32_t vz, int32_t sx2,
+                                       int32_t sy2);
+
+/*
+ * The module-wide vertex hook: null (no call) by default, left alone by
+ * psx_gte_reset. Set or clear it only while no command runs on another
+ * thread; it is read once per vertex.
+ */
+extern psx_gte_vertex_hook_fn psx_gte_vertex_hook;
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* PSX_GTE_H_INCLUDED */

@@ -1,0 +1,221 @@
+// gte-replay: replays register captures through the public interface and
+// reports, per command group, how many cases read back all 64 registers.
+//
+// Capture format, one case:
+//   Test N
+//   > r[i] = 0xVALUE        64 writes: data 0-31 as r[0..31], control as r[32..63]
+//   GTE 0xOP NAME (sf=S, lm=L, tx=CV, vx=V, mx=MX)      optional command
+//   < r[i] = 0xVALUE        64 reads after the command
+// A line "-------------- GTE 0xOP NAME ..." opens a group of cases.
+#include "psx/gte.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+#define REPLAY_NAME_(n) #n,
+const char *const data_names[32] = {PSX_GTE_DATA_REGISTERS(REPLAY_NAME_)};
+const char *const ctrl_names[32] = {PSX_GTE_CONTROL_REGISTERS(REPLAY_NAME_)};
+#undef REPLAY_NAME_
+
+const char *register_name(int r) { return r < 32 ? data_names[r] : ctrl_names[r - 32]; }
+
+void write_register(psx_gte_state &s, int r, uint32_t v) {
+    if (r < 32)
+        psx_gte_write_data(&s, r, v);
+    else
+        psx_gte_write_ctrl(&s, r - 32, v);
+}
+
+uint32_t read_register(const psx_gte_state &s, int r) {
+    return r < 32 ? psx_gte_read_data(&s, r) : psx_gte_read_ctrl(&s, r - 32);
+}
+
+struct Group {
+    std::string label; // "0x01 RTPS"
+    int cases = 0;
+    int passed = 0;
+};
+
+struct Mismatch {
+    int reg;
+    uint32_t expected, got;
+};
+
+class Replay {
+  public:
+    explicit Replay(std::set<std::string> only) : only_(std::move(only)) {}
+
+    bool feed(const std::string &line, long line_no) {
+        unsigned op = 0;
+        char name[32] = {};
+        int r = 0;
+        unsigned v = 0;
+        if (line.rfind("----", 0) == 0) {
+            finish_case();
+            const size_t at = line.find("GTE ");
+            if (at == std::string::npos || std::sscanf(line.c_str() + at, "GTE 0x%x %31s", &op, name) != 2)
+                return error(line_no, "group header without opcode");
+            open_group(op, name);
+        } else if (line.rfind("Test ", 0) == 0) {
+            finish_case();
+            in_case_ = selected_;
+            case_name_ = line.substr(5);
+            case_line_ = line_no;
+            mismatches_.clear();
+            psx_gte_reset(&state_);
+        } else if (std::sscanf(line.c_str(), "> r[%d] = 0x%x", &r, &v) == 2) {
+            if (r < 0 || r > 63)
+                return error(line_no, "register number out of range");
+            if (in_case_)
+                write_register(state_, r, v);
+        } else if (std::sscanf(line.c_str(), "< r[%d] = 0x%x", &r, &v) == 2) {
+            if (r < 0 || r > 63)
+                return error(line_no, "register number out of range");
+            if (in_case_) {
+                reads_ += 1;
+                const uint32_t got = read_register(state_, r);
+                if (got != v)
+                    mismatches_.push_back({r, v, got});
+            }
+        } else if (line.rfind("GTE 0x", 0) == 0) {
+            unsigned sf = 0, lm = 0, cv = 0, vec = 0, mx = 0;
+            if (std::sscanf(line.c_str(), "GTE 0x%x %31s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u)", &op, name, &sf,
+                            &lm, &cv, &vec, &mx) != 7)
+                return error(line_no, "malformed command line");
+            if (in_case_)
+                psx_gte_command(&state_, op | lm << 10 | cv << 13 | vec << 15 | mx << 17 | sf << 19);
+        } else if (line.rfind("====", 0) == 0 || line.empty()) {
+            finish_case();
+        } else {
+            return error(line_no, "unrecognised line");
+        }
+        return true;
+    }
+
+    int report() {
+        finish_case();
+        int cases = 0, passed = 0;
+        for (const auto &[key, g] : groups_) {
+            if (g.cases == 0)
+                continue;
+            std::printf("%-12s %d/%d\n", g.label.c_str(), g.passed, g.cases);
+            cases += g.cases;
+            passed += g.passed;
+        }
+        std::printf("total        %d/%d\n", passed, cases);
+        if (cases == 0) {
+            std::fprintf(stderr, "gte-replay: no case replayed\n");
+            return 2;
+        }
+        return passed == cases ? 0 : 1;
+    }
+
+  private:
+    bool error(long line_no, const char *what) {
+        std::fprintf(stderr, "gte-replay: line %ld: %s\n", line_no, what);
+        return false;
+    }
+
+    void open_group(unsigned op, const std::string &name) {
+        char label[48];
+        std::snprintf(label, sizeof label, "0x%02x %s", op, name.c_str());
+        group_ = &groups_[op];
+        group_->label = label;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", op);
+        selected_ = only_.empty() || only_.count(name) != 0 || only_.count(hex) != 0;
+    }
+
+    void finish_case() {
+        if (!in_case_)
+            return;
+        in_case_ = false;
+        if (group_ == nullptr)
+            group_ = &groups_[~0u];
+        group_->cases += 1;
+        if (reads_ == 0) {
+            mismatches_.push_back({-1, 0, 0});
+        }
+        reads_ = 0;
+        if (mismatches_.empty()) {
+            group_->passed += 1;
+            return;
+        }
+        std::printf("FAIL %s, Test %s (line %ld):", group_->label.c_str(), case_name_.c_str(), case_line_);
+        if (mismatches_.front().reg < 0)
+            std::printf(" no register read back");
+        int shown = 0;
+        for (const Mismatch &m : mismatches_) {
+            if (m.reg < 0 || shown == 4)
+                continue;
+            std::printf(" r[%d] %s expected 0x%08x got 0x%08x;", m.reg, register_name(m.reg), m.expected, m.got);
+            shown += 1;
+        }
+        if (mismatches_.size() > 4)
+            std::printf(" (%zu registers differ)", mismatches_.size());
+        std::printf("\n");
+    }
+
+    std::set<std::string> only_;
+    std::map<unsigned, Group> groups_;
+    Group *group_ = nullptr;
+    bool selected_ = true;
+    bool in_case_ = false;
+    std::string case_name_;
+    long case_line_ = 0;
+    int reads_ = 0;
+    std::vector<Mismatch> mismatches_;
+    psx_gte_state state_{};
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: gte-replay [--only GROUP[,GROUP...]] FILE\n"
+                 "  Replays a capture file; GROUP is a mnemonic (RTPS) or an opcode (0x40).\n"
+                 "  Exit status: 0 all cases match, 1 a case differs, 2 bad input.\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::set<std::string> only;
+    const char *path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            std::stringstream list(argv[++i]);
+            for (std::string item; std::getline(list, item, ',');)
+                if (!item.empty())
+                    only.insert(item);
+        } else if (argv[i][0] == '-' || path != nullptr) {
+            return usage();
+        } else {
+            path = argv[i];
+        }
+    }
+    if (path == nullptr)
+        return usage();
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "gte-replay: cannot open %s\n", path);
+        return 2;
+    }
+    Replay replay(std::move(only));
+    std::string line;
+    for (long line_no = 1; std::getline(in, line); ++line_no) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!replay.feed(line, line_no))
+            return 2;
+    }
+    return replay.report();
+}
