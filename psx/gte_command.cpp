@@ -43,7 +43,7 @@ constexpr std::array<Command, OPCODE_COUNT> command_table = build_command_table(
 constexpr int recognised_count() {
     int n = 0;
     for (const Command &c : command_table)
-        n += c.run != nullptr ? 1 : 0;
+        n += c.mnemonic != nullptr ? 1 : 0;
     return n;
 }
 static_assert(recognised_count() == 22, "the GTE has 22 commands");

@@ -1,0 +1,33 @@
+/* The public header as a C11 translation unit: every function is called. */
+#include "psx/gte.h"
+
+#include <stdio.h>
+
+static int hook_calls;
+
+static void on_vertex(int32_t vx, int32_t vy, int32_t vz, int32_t sx2, int32_t sy2) {
+    (void)vx, (void)vy, (void)vz, (void)sx2, (void)sy2;
+    ++hook_calls;
+}
+
+int main(void) {
+    psx_gte_state s;
+    uint32_t sxy2;
+    psx_gte_reset(&s);
+    psx_gte_write_ctrl(&s, PSX_GTE_RT11RT12, 0x1000);
+    psx_gte_write_ctrl(&s, PSX_GTE_RT22RT23, 0x1000);
+    psx_gte_write_ctrl(&s, PSX_GTE_RT33, 0x1000);
+    psx_gte_write_ctrl(&s, PSX_GTE_H, 1000);
+    psx_gte_write_data(&s, PSX_GTE_VXY0, 0x00320064);
+    psx_gte_write_data(&s, PSX_GTE_VZ0, 1000);
+    psx_gte_vertex_hook = on_vertex;
+    psx_gte_command(&s, 0x80001);
+    psx_gte_vertex_hook = NULL;
+    sxy2 = psx_gte_read_data(&s, PSX_GTE_SXY2);
+    if (sxy2 != 0x00320064u || hook_calls != 1 || psx_gte_read_ctrl(&s, PSX_GTE_FLAG) != 0 ||
+        psx_gte_unr_divide(1000, 1000) != 0x10000u) {
+        printf("C host: SXY2 %08x, %d hook calls\n", (unsigned)sxy2, hook_calls);
+        return 1;
+    }
+    return 0;
+}
