@@ -18,6 +18,7 @@
 #ifndef PSX_GTE_H_INCLUDED
 #define PSX_GTE_H_INCLUDED
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -162,6 +163,55 @@ typedef void (*psx_gte_vertex_hook_fn)(int32_t vx, int32_t vy, int32_t vz, int32
  * thread; it is read once per vertex.
  */
 extern psx_gte_vertex_hook_fn psx_gte_vertex_hook;
+
+/*
+ * A vertex as RTPS and RTPT computed it, with more precision than SX2/SY2
+ * keep: for hosts that render above the console's resolution.
+ */
+typedef struct psx_gte_precise_vertex {
+    int32_t vertex;   /* 0-2: the vertex's number within the command (RTPS: 0) */
+    int32_t vx, vy, vz; /* the vertex as read, signed 16-bit */
+    int64_t screen_x; /* IR1 * quotient + OFX: 16 fraction bits, before the shift and clamp */
+    int64_t screen_y; /* IR2 * quotient + OFY, likewise */
+    int64_t z;        /* the depth before its clamp into SZ3 */
+    uint32_t quotient; /* H / SZ3 from the divider, 16 fraction bits, 0..0x1FFFF */
+    int32_t sx2, sy2; /* the stored screen point: screen_x >> 16 clamped to -0x400..0x3FF */
+    uint32_t sz3;     /* the stored depth, 0..0xFFFF */
+} psx_gte_precise_vertex;
+
+typedef void (*psx_gte_precise_vertex_hook_fn)(const psx_gte_precise_vertex *vertex, void *user);
+
+/*
+ * Installs a second, optional vertex callback (null clears it), called by
+ * RTPS and RTPT once per vertex right after psx_gte_vertex_hook, with `user`
+ * passed back unchanged. Module-wide like the plain hook: set it only while
+ * no command runs on another thread.
+ */
+void psx_gte_set_precise_vertex_hook(psx_gte_precise_vertex_hook_fn fn, void *user);
+
+/*
+ * The number of CPU cycles (33.8688 MHz) the coprocessor is busy with this
+ * command word: RTPS 15, RTPT 23, NCDT 44, ... MVMVA 8 whatever its fields;
+ * 0 for an unrecognised opcode.
+ */
+uint32_t psx_gte_command_cycles(uint32_t command);
+
+/*
+ * Writes a readable form of a command word into buf, snprintf-like: at most
+ * `size` bytes, always terminated when size > 0; returns the length the whole
+ * text needs (without the terminator). The mnemonic is followed by every field
+ * the command uses, e.g. "RTPS sf=1 lm=0", "NCLIP",
+ * "MVMVA sf=1 lm=0 mx=RT v=V0 cv=TR"; an unrecognised opcode reads
+ * "UNRECOGNISED op=0x3c" (the hardware only clears FLAG for it).
+ */
+size_t psx_gte_disassemble(uint32_t command, char *buf, size_t size);
+
+/*
+ * The mnemonic of a data register ("VXY0" ... "LZCR") or a control register
+ * ("RT11RT12" ... "FLAG"); `reg` is taken modulo 32. Static strings.
+ */
+const char *psx_gte_data_register_name(int reg);
+const char *psx_gte_control_register_name(int reg);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -4,6 +4,8 @@
 
 #include "psx/gte_internal.h"
 
+#include <array>
+
 namespace psx::gte {
 
 // Command word fields; every other bit is ignored.
@@ -47,6 +49,55 @@ void cmd_dpct(psx_gte_state &s, uint32_t command, int shift, int lm);
 void cmd_gpf(psx_gte_state &s, uint32_t command, int shift, int lm);
 void cmd_gpl(psx_gte_state &s, uint32_t command, int shift, int lm);
 void cmd_ncct(psx_gte_state &s, uint32_t command, int shift, int lm);
+
+// Which command-word fields a command reads besides its opcode.
+enum class Fields : uint8_t { none, sf_lm, mvmva };
+
+struct Command {
+    const char *mnemonic; // null: opcode not recognised
+    command_fn run;
+    uint8_t cycles; // CPU cycles the coprocessor is busy with it
+    Fields fields;
+};
+
+// The opcode table: what each command is, runs and costs.
+constexpr std::array<Command, OPCODE_COUNT> build_command_table() {
+    using enum Fields;
+    std::array<Command, OPCODE_COUNT> t{};
+    t[0x01] = {"RTPS",  cmd_rtps,  15, sf_lm};
+    t[0x06] = {"NCLIP", cmd_nclip,  8, none};
+    t[0x0C] = {"OP",    cmd_op,     6, sf_lm};
+    t[0x10] = {"DPCS",  cmd_dpcs,   8, sf_lm};
+    t[0x11] = {"INTPL", cmd_intpl,  8, sf_lm};
+    t[0x12] = {"MVMVA", cmd_mvmva,  8, mvmva};
+    t[0x13] = {"NCDS",  cmd_ncds,  19, sf_lm};
+    t[0x14] = {"CDP",   cmd_cdp,   13, sf_lm};
+    t[0x16] = {"NCDT",  cmd_ncdt,  44, sf_lm};
+    t[0x1B] = {"NCCS",  cmd_nccs,  17, sf_lm};
+    t[0x1C] = {"CC",    cmd_cc,    11, sf_lm};
+    t[0x1E] = {"NCS",   cmd_ncs,   14, sf_lm};
+    t[0x20] = {"NCT",   cmd_nct,   30, sf_lm};
+    t[0x28] = {"SQR",   cmd_sqr,    5, sf_lm};
+    t[0x29] = {"DCPL",  cmd_dcpl,   8, sf_lm};
+    t[0x2A] = {"DPCT",  cmd_dpct,  17, sf_lm};
+    t[0x2D] = {"AVSZ3", cmd_avsz3,  5, none};
+    t[0x2E] = {"AVSZ4", cmd_avsz4,  6, none};
+    t[0x30] = {"RTPT",  cmd_rtpt,  23, sf_lm};
+    t[0x3D] = {"GPF",   cmd_gpf,    5, sf_lm};
+    t[0x3E] = {"GPL",   cmd_gpl,    5, sf_lm};
+    t[0x3F] = {"NCCT",  cmd_ncct,  39, sf_lm};
+    return t;
+}
+
+inline constexpr std::array<Command, OPCODE_COUNT> command_table = build_command_table();
+
+constexpr int recognised_count() {
+    int n = 0;
+    for (const Command &c : command_table)
+        n += c.mnemonic != nullptr ? 1 : 0;
+    return n;
+}
+static_assert(recognised_count() == 22, "the GTE has 22 commands");
 
 } // namespace psx::gte
 

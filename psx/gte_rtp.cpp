@@ -10,6 +10,10 @@ psx_gte_vertex_hook_fn psx_gte_vertex_hook = nullptr;
 namespace psx::gte {
 namespace {
 
+// The precise hook and its host context; set together, read once per vertex.
+psx_gte_precise_vertex_hook_fn precise_hook = nullptr;
+void *precise_user = nullptr;
+
 // Screen sums carry 16 fraction bits (OFX/OFY are 16.16 fixed point).
 inline constexpr int SCREEN_FRACTION_BITS = 16;
 
@@ -76,6 +80,10 @@ void rtps(psx_gte_state &s, int n, int shift, int lm, int depth_cue) {
 
     if (const psx_gte_vertex_hook_fn hook = psx_gte_vertex_hook)
         hook(vx, vy, vz, sx2, sy2);
+    if (const psx_gte_precise_vertex_hook_fn precise = precise_hook) {
+        const psx_gte_precise_vertex v{n, vx, vy, vz, x, y, z, q, sx2, sy2, static_cast<uint32_t>(sz3)};
+        precise(&v, precise_user);
+    }
 
     if (depth_cue != 0) {
         // IR0 clamps the full-width sum, as the hardware does; MAC0 wraps it.
@@ -98,3 +106,8 @@ void cmd_rtpt(psx_gte_state &s, uint32_t, int shift, int lm) {
 }
 
 } // namespace psx::gte
+
+extern "C" void psx_gte_set_precise_vertex_hook(psx_gte_precise_vertex_hook_fn fn, void *user) {
+    psx::gte::precise_hook = fn;
+    psx::gte::precise_user = user;
+}

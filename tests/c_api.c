@@ -2,15 +2,23 @@
 #include "psx/gte.h"
 
 #include <stdio.h>
+#include <string.h>
 
 static int hook_calls;
+static int precise_calls;
 
 static void on_vertex(int32_t vx, int32_t vy, int32_t vz, int32_t sx2, int32_t sy2) {
     (void)vx, (void)vy, (void)vz, (void)sx2, (void)sy2;
     ++hook_calls;
 }
 
+static void on_precise_vertex(const psx_gte_precise_vertex *v, void *user) {
+    if (v->sx2 == 100 && user == &precise_calls)
+        ++precise_calls;
+}
+
 int main(void) {
+    char text[64];
     psx_gte_state s;
     uint32_t sxy2;
     psx_gte_reset(&s);
@@ -21,10 +29,18 @@ int main(void) {
     psx_gte_write_data(&s, PSX_GTE_VXY0, 0x00320064);
     psx_gte_write_data(&s, PSX_GTE_VZ0, 1000);
     psx_gte_vertex_hook = on_vertex;
+    psx_gte_set_precise_vertex_hook(on_precise_vertex, &precise_calls);
     psx_gte_command(&s, 0x80001);
     psx_gte_vertex_hook = NULL;
+    psx_gte_set_precise_vertex_hook(NULL, NULL);
     sxy2 = psx_gte_read_data(&s, PSX_GTE_SXY2);
-    if (sxy2 != 0x00320064u || hook_calls != 1 || psx_gte_read_ctrl(&s, PSX_GTE_FLAG) != 0 ||
+    if (psx_gte_disassemble(0x80001, text, sizeof text) != 14 || strcmp(text, "RTPS sf=1 lm=0") != 0 ||
+        psx_gte_command_cycles(0x80001) != 15 || strcmp(psx_gte_data_register_name(PSX_GTE_SXY2), "SXY2") != 0 ||
+        strcmp(psx_gte_control_register_name(PSX_GTE_FLAG), "FLAG") != 0) {
+        printf("C host: %s\n", text);
+        return 1;
+    }
+    if (sxy2 != 0x00320064u || hook_calls != 1 || precise_calls != 1 || psx_gte_read_ctrl(&s, PSX_GTE_FLAG) != 0 ||
         psx_gte_unr_divide(1000, 1000) != 0x10000u) {
         printf("C host: SXY2 %08x, %d hook calls\n", (unsigned)sxy2, hook_calls);
         return 1;

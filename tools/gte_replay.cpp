@@ -1,13 +1,6 @@
 // gte-replay: replays register captures through the public interface and
 // reports, per command group, how many cases read back all 64 registers.
-//
-// Capture format, one case:
-//   Test N
-//   > r[i] = 0xVALUE        64 writes: data 0-31 as r[0..31], control as r[32..63]
-//   GTE 0xOP NAME (sf=S, lm=L, tx=CV, vx=V, mx=MX)      optional command
-//   < r[i] = 0xVALUE        64 reads after the command
-// A line "-------------- GTE 0xOP NAME ..." opens a group of cases.
-#include "psx/gte.h"
+#include "capture_format.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,23 +14,7 @@
 
 namespace {
 
-#define REPLAY_NAME_(n) #n,
-const char *const data_names[32] = {PSX_GTE_DATA_REGISTERS(REPLAY_NAME_)};
-const char *const ctrl_names[32] = {PSX_GTE_CONTROL_REGISTERS(REPLAY_NAME_)};
-#undef REPLAY_NAME_
-
-const char *register_name(int r) { return r < 32 ? data_names[r] : ctrl_names[r - 32]; }
-
-void write_register(psx_gte_state &s, int r, uint32_t v) {
-    if (r < 32)
-        psx_gte_write_data(&s, r, v);
-    else
-        psx_gte_write_ctrl(&s, r - 32, v);
-}
-
-uint32_t read_register(const psx_gte_state &s, int r) {
-    return r < 32 ? psx_gte_read_data(&s, r) : psx_gte_read_ctrl(&s, r - 32);
-}
+using namespace psx_gte_tools;
 
 struct Group {
     std::string label; // "0x01 RTPS"
@@ -73,12 +50,12 @@ class Replay {
             mismatches_.clear();
             psx_gte_reset(&state_);
         } else if (std::sscanf(line.c_str(), "> r[%d] = 0x%x", &r, &v) == 2) {
-            if (r < 0 || r > 63)
+            if (r < 0 || r >= CAPTURE_REGISTERS)
                 return error(line_no, "register number out of range");
             if (in_case_)
                 write_register(state_, r, v);
         } else if (std::sscanf(line.c_str(), "< r[%d] = 0x%x", &r, &v) == 2) {
-            if (r < 0 || r > 63)
+            if (r < 0 || r >= CAPTURE_REGISTERS)
                 return error(line_no, "register number out of range");
             if (in_case_) {
                 reads_ += 1;
@@ -92,7 +69,7 @@ class Replay {
                             &lm, &cv, &vec, &mx) != 7)
                 return error(line_no, "malformed command line");
             if (in_case_)
-                psx_gte_command(&state_, op | lm << 10 | cv << 13 | vec << 15 | mx << 17 | sf << 19);
+                psx_gte_command(&state_, command_word(op, sf, lm, cv, vec, mx));
         } else if (line.rfind("====", 0) == 0 || line.empty()) {
             finish_case();
         } else {
@@ -142,6 +119,7 @@ class Replay {
         if (group_ == nullptr)
             group_ = &groups_[~0u];
         group_->cases += 1;
+        progress_.update(++replayed_);
         if (reads_ == 0) {
             mismatches_.push_back({-1, 0, 0});
         }
@@ -175,6 +153,8 @@ class Replay {
     int reads_ = 0;
     std::vector<Mismatch> mismatches_;
     psx_gte_state state_{};
+    long replayed_ = 0;
+    Progress progress_{"gte-replay"};
 };
 
 int usage() {

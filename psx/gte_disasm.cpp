@@ -1,0 +1,80 @@
+// Readable command words and register names, for hosts' debuggers.
+#include "psx/gte_commands.h"
+
+#include <cstddef>
+
+namespace psx::gte {
+namespace {
+
+#define PSX_GTE_NAME_(name) #name,
+constexpr const char *data_names[REGISTER_COUNT] = {PSX_GTE_DATA_REGISTERS(PSX_GTE_NAME_)};
+constexpr const char *control_names[REGISTER_COUNT] = {PSX_GTE_CONTROL_REGISTERS(PSX_GTE_NAME_)};
+#undef PSX_GTE_NAME_
+
+// MVMVA's operand names; matrix 3 is not a stored matrix but a mix of registers.
+constexpr const char *matrix_names[4] = {"RT", "LLM", "LCM", "RESERVED"};
+constexpr const char *vector_names[4] = {"V0", "V1", "V2", "IR"};
+constexpr const char *translation_names[4] = {"TR", "BK", "FC", "NONE"};
+
+// Appends text to a caller's buffer, snprintf-like: counts every character,
+// stores only what fits before the terminator.
+class Writer {
+  public:
+    Writer(char *buf, size_t size) : buf_(buf), size_(size) {}
+
+    Writer &text(const char *s) {
+        for (; *s != '\0'; ++s)
+            put(*s);
+        return *this;
+    }
+    Writer &digit(unsigned d) {
+        put(static_cast<char>('0' + d));
+        return *this;
+    }
+    Writer &hex2(unsigned v) {
+        constexpr char digits[] = "0123456789abcdef";
+        put(digits[(v >> 4) & 0xF]);
+        put(digits[v & 0xF]);
+        return *this;
+    }
+    size_t finish() {
+        if (size_ > 0)
+            buf_[length_ < size_ ? length_ : size_ - 1] = '\0';
+        return length_;
+    }
+
+  private:
+    void put(char c) {
+        if (length_ + 1 < size_)
+            buf_[length_] = c;
+        ++length_;
+    }
+
+    char *buf_;
+    size_t size_;
+    size_t length_ = 0;
+};
+
+} // namespace
+} // namespace psx::gte
+
+using namespace psx::gte;
+
+extern "C" size_t psx_gte_disassemble(uint32_t command, char *buf, size_t size) {
+    Writer out(buf, size);
+    const uint32_t op = cmd_opcode(command);
+    const Command &c = command_table[op];
+    if (c.mnemonic == nullptr)
+        return out.text("UNRECOGNISED op=0x").hex2(op).finish();
+    out.text(c.mnemonic);
+    if (c.fields != Fields::none)
+        out.text(" sf=").digit(static_cast<unsigned>(cmd_sf(command))).text(" lm=").digit(static_cast<unsigned>(cmd_lm(command)));
+    if (c.fields == Fields::mvmva)
+        out.text(" mx=").text(matrix_names[cmd_mx(command)]).text(" v=").text(vector_names[cmd_v(command)])
+            .text(" cv=").text(translation_names[cmd_cv(command)]);
+    return out.finish();
+}
+
+extern "C" const char *psx_gte_data_register_name(int reg) { return data_names[reg & REGISTER_INDEX_MASK]; }
+
+extern "C" const char *psx_gte_control_register_name(int reg) { return control_names[reg & REGISTER_INDEX_MASK]; }

@@ -1,0 +1,118 @@
+// gte-vectors: writes deterministic test vectors in the capture format, with
+// this module's results, for checking another implementation against it.
+//
+//   gte-vectors --seed S --count N [--commands RTPS,NCLIP,...]
+//
+// Cases are grouped by command; the same seed and count give the same file.
+#include "capture_format.h"
+#include "edge_random.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace psx_gte_tools;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: gte-vectors --seed S --count N [--commands LIST]\n"
+                 "  Writes N cases to standard output in the capture format that gte-replay reads.\n"
+                 "  LIST: comma-separated mnemonics (default: all 22 commands).\n");
+    return 2;
+}
+
+bool parse_number(const char *text, unsigned long long &out) {
+    char *end = nullptr;
+    out = std::strtoull(text, &end, 0);
+    return end != text && *end == '\0';
+}
+
+// The opcode of a mnemonic, or -1.
+int opcode_of(const std::string &name) {
+    char text[64];
+    for (const uint32_t op : RECOGNISED_OPCODES) {
+        psx_gte_disassemble(op, text, sizeof text);
+        const std::string mnemonic(text, std::strcspn(text, " "));
+        if (mnemonic == name)
+            return static_cast<int>(op);
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    unsigned long long seed = 0, count = 0;
+    bool have_seed = false, have_count = false;
+    std::vector<uint32_t> opcodes;
+    for (int i = 1; i < argc; ++i) {
+        const bool has_value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--seed") == 0 && has_value) {
+            have_seed = parse_number(argv[++i], seed);
+            if (!have_seed)
+                return usage();
+        } else if (std::strcmp(argv[i], "--count") == 0 && has_value) {
+            have_count = parse_number(argv[++i], count);
+            if (!have_count)
+                return usage();
+        } else if (std::strcmp(argv[i], "--commands") == 0 && has_value) {
+            std::stringstream list(argv[++i]);
+            for (std::string name; std::getline(list, name, ',');) {
+                const int op = opcode_of(name);
+                if (op < 0) {
+                    std::fprintf(stderr, "gte-vectors: unknown command %s\n", name.c_str());
+                    return 2;
+                }
+                opcodes.push_back(static_cast<uint32_t>(op));
+            }
+        } else {
+            return usage();
+        }
+    }
+    if (!have_seed || !have_count)
+        return usage();
+    if (opcodes.empty())
+        opcodes.assign(std::begin(RECOGNISED_OPCODES), std::end(RECOGNISED_OPCODES));
+
+    EdgeRandom rng(seed);
+    Progress progress("gte-vectors");
+    long written = 0;
+    const unsigned long long groups = opcodes.size();
+    for (unsigned long long g = 0; g < groups; ++g) {
+        const uint32_t op = opcodes[g];
+        char mnemonic[64];
+        psx_gte_disassemble(op, mnemonic, sizeof mnemonic);
+        mnemonic[std::strcspn(mnemonic, " ")] = '\0';
+        const unsigned long long cases = count / groups + (g < count % groups ? 1 : 0);
+        if (cases == 0)
+            continue;
+        std::printf("-------------- GTE 0x%02x %s (seed = %llu)\n", op, mnemonic, seed);
+        for (unsigned long long c = 0; c < cases; ++c) {
+            psx_gte_state s;
+            psx_gte_reset(&s);
+            std::printf("Test %ld\n", written + 1);
+            for (int r = 0; r < CAPTURE_REGISTERS; ++r) {
+                const uint32_t v = rng.word();
+                write_register(s, r, v);
+                std::printf("> r[%d] = 0x%08x\n", r, v);
+            }
+            const uint32_t bits = static_cast<uint32_t>(rng.next());
+            const uint32_t sf = bits & 1, lm = (bits >> 1) & 1, tx = (bits >> 2) & 3, vx = (bits >> 4) & 3,
+                           mx = (bits >> 6) & 3;
+            psx_gte_command(&s, command_word(op, sf, lm, tx, vx, mx));
+            std::printf("GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u)\n", op, mnemonic, sf, lm, tx, vx, mx);
+            for (int r = 0; r < CAPTURE_REGISTERS; ++r)
+                std::printf("< r[%d] = 0x%08x\n", r, read_register(s, r));
+            std::printf("\n");
+            progress.update(++written);
+        }
+    }
+    std::printf("==== END ====\n");
+    return std::ferror(stdout) != 0 ? 1 : 0;
+}
