@@ -21,6 +21,24 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* Version of this interface; the build reads it from here too. */
+#define PSX_GTE_VERSION_MAJOR 1
+#define PSX_GTE_VERSION_MINOR 0
+#define PSX_GTE_VERSION_PATCH 0
+
+/* Marks the exported symbols; everything else in the library is hidden. */
+#if defined(_WIN32) && defined(PSX_GTE_SHARED)
+#if defined(PSX_GTE_BUILDING)
+#define PSX_GTE_API __declspec(dllexport)
+#else
+#define PSX_GTE_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define PSX_GTE_API __attribute__((visibility("default")))
+#else
+#define PSX_GTE_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -96,7 +114,7 @@ enum psx_gte_control_register { PSX_GTE_CONTROL_REGISTERS(PSX_GTE_ENUMERATOR_) }
 /*
  * Clears all 64 registers of *s to 0. The vertex hook stays installed.
  */
-void psx_gte_reset(psx_gte_state *s);
+PSX_GTE_API void psx_gte_reset(psx_gte_state *s);
 
 /*
  * Reads data register `reg` (0-31) as the CPU sees it: VZ0-VZ2 and IR0-IR3
@@ -104,7 +122,7 @@ void psx_gte_reset(psx_gte_state *s);
  * SXY2, IRGB and ORGB return the 15-bit colour packed from IR1-IR3, all others
  * the stored word. No side effect. `reg` is taken modulo 32.
  */
-uint32_t psx_gte_read_data(const psx_gte_state *s, int reg);
+PSX_GTE_API uint32_t psx_gte_read_data(const psx_gte_state *s, int reg);
 
 /*
  * Writes data register `reg` (0-31): the word is stored whole, except that
@@ -112,7 +130,7 @@ uint32_t psx_gte_read_data(const psx_gte_state *s, int reg);
  * fields, LZCS also sets LZCR to its leading-bit count, and ORGB and LZCR
  * ignore the write. Never touches FLAG. `reg` is taken modulo 32.
  */
-void psx_gte_write_data(psx_gte_state *s, int reg, uint32_t value);
+PSX_GTE_API void psx_gte_write_data(psx_gte_state *s, int reg, uint32_t value);
 
 /*
  * Reads control register `reg` (0-31): RT33, L33, LB3, H, DQA, ZSF3 and ZSF4
@@ -120,14 +138,14 @@ void psx_gte_write_data(psx_gte_state *s, int reg, uint32_t value);
  * the hardware reads it that way), all others the stored word. No side
  * effect. `reg` is taken modulo 32.
  */
-uint32_t psx_gte_read_ctrl(const psx_gte_state *s, int reg);
+PSX_GTE_API uint32_t psx_gte_read_ctrl(const psx_gte_state *s, int reg);
 
 /*
  * Writes control register `reg` (0-31), storing the word whole, except FLAG:
  * it keeps bits 12-30 of the value and recomputes bit 31 from them.
  * `reg` is taken modulo 32.
  */
-void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value);
+PSX_GTE_API void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value);
 
 /*
  * Runs one command word, as the CPU issues it to the coprocessor: bits 0-5
@@ -136,7 +154,7 @@ void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value);
  * first and holds this command's bits afterwards, bit 31 summarising them.
  * Any 32-bit word is valid: an unrecognised opcode only clears FLAG.
  */
-void psx_gte_command(psx_gte_state *s, uint32_t command);
+PSX_GTE_API void psx_gte_command(psx_gte_state *s, uint32_t command);
 
 /*
  * The coprocessor's reciprocal division, as the perspective transformation
@@ -147,7 +165,7 @@ void psx_gte_command(psx_gte_state *s, uint32_t command);
  * fits 16 bits and dividing those: still about n * 0x10000 / d. Needs no
  * record and sets no FLAG bit.
  */
-uint32_t psx_gte_unr_divide(uint32_t n, uint32_t d);
+PSX_GTE_API uint32_t psx_gte_unr_divide(uint32_t n, uint32_t d);
 
 /*
  * Called by RTPS and RTPT after each vertex with the vertex as read (VX, VY,
@@ -162,7 +180,7 @@ typedef void (*psx_gte_vertex_hook_fn)(int32_t vx, int32_t vy, int32_t vz, int32
  * psx_gte_reset. Set or clear it only while no command runs on another
  * thread; it is read once per vertex.
  */
-extern psx_gte_vertex_hook_fn psx_gte_vertex_hook;
+extern PSX_GTE_API psx_gte_vertex_hook_fn psx_gte_vertex_hook;
 
 /*
  * A vertex as RTPS and RTPT computed it, with more precision than SX2/SY2
@@ -187,14 +205,14 @@ typedef void (*psx_gte_precise_vertex_hook_fn)(const psx_gte_precise_vertex *ver
  * passed back unchanged. Module-wide like the plain hook: set it only while
  * no command runs on another thread.
  */
-void psx_gte_set_precise_vertex_hook(psx_gte_precise_vertex_hook_fn fn, void *user);
+PSX_GTE_API void psx_gte_set_precise_vertex_hook(psx_gte_precise_vertex_hook_fn fn, void *user);
 
 /*
  * The number of CPU cycles (33.8688 MHz) the coprocessor is busy with this
  * command word: RTPS 15, RTPT 23, NCDT 44, ... MVMVA 8 whatever its fields;
  * 0 for an unrecognised opcode.
  */
-uint32_t psx_gte_command_cycles(uint32_t command);
+PSX_GTE_API uint32_t psx_gte_command_cycles(uint32_t command);
 
 /*
  * Writes a readable form of a command word into buf, snprintf-like: at most
@@ -204,14 +222,17 @@ uint32_t psx_gte_command_cycles(uint32_t command);
  * "MVMVA sf=1 lm=0 mx=RT v=V0 cv=TR"; an unrecognised opcode reads
  * "UNRECOGNISED op=0x3c" (the hardware only clears FLAG for it).
  */
-size_t psx_gte_disassemble(uint32_t command, char *buf, size_t size);
+PSX_GTE_API size_t psx_gte_disassemble(uint32_t command, char *buf, size_t size);
 
 /*
  * The mnemonic of a data register ("VXY0" ... "LZCR") or a control register
  * ("RT11RT12" ... "FLAG"); `reg` is taken modulo 32. Static strings.
  */
-const char *psx_gte_data_register_name(int reg);
-const char *psx_gte_control_register_name(int reg);
+PSX_GTE_API const char *psx_gte_data_register_name(int reg);
+PSX_GTE_API const char *psx_gte_control_register_name(int reg);
+
+/* The library's version, "MAJOR.MINOR.PATCH", equal to the macros above. */
+PSX_GTE_API const char *psx_gte_version(void);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -1,0 +1,34 @@
+# Install rules: the library, its public header, a CMake package exporting
+# psx_gte::psx_gte, a pkg-config file and (when built) the tools.
+include(CMakePackageConfigHelpers)
+
+set(psx_gte_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/psx_gte)
+
+install(TARGETS psx_gte EXPORT psx_gte-targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/psx/gte.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/psx)
+install(EXPORT psx_gte-targets NAMESPACE psx_gte:: FILE psx_gte-targets.cmake DESTINATION ${psx_gte_cmake_dir})
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/psx_gte-config.cmake.in
+                              ${PROJECT_BINARY_DIR}/psx_gte-config.cmake
+                              INSTALL_DESTINATION ${psx_gte_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/psx_gte-config-version.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/psx_gte-config.cmake ${PROJECT_BINARY_DIR}/psx_gte-config-version.cmake
+        DESTINATION ${psx_gte_cmake_dir})
+
+# pkg-config: the prefix is found from the .pc file's own place, so the
+# installed tree can be moved.
+set(psx_gte_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH psx_gte_pc_to_prefix /prefix/${psx_gte_pc_dir} /prefix)
+string(REGEX REPLACE "/$" "" psx_gte_pc_to_prefix "${psx_gte_pc_to_prefix}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/psx_gte.pc.in ${PROJECT_BINARY_DIR}/psx_gte.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/psx_gte.pc DESTINATION ${psx_gte_pc_dir})
+
+foreach(tool IN ITEMS gte-replay gte-vectors test_gte)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
