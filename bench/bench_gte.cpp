@@ -39,7 +39,9 @@ struct Reference {
     static uint32_t divide(uint32_t n, uint32_t d) { return ref_gte_unr_divide(n, d); }
 };
 
-constexpr size_t POOL = 256; // records cycled through, so no single input dominates
+// Records cycled through, so no single input dominates; few enough to stay in
+// the first-level cache, as an emulator's one record does.
+constexpr size_t POOL = 16;
 
 int32_t in(psx_gte_tools::EdgeRandom &rng, int32_t lo, int32_t hi) {
     return lo + static_cast<int32_t>(rng.below(static_cast<uint32_t>(hi - lo + 1)));

@@ -1,46 +1,63 @@
 // The arithmetic core: 44-bit accumulators with their MAC/IR storage and
 // flags, and the colour FIFO with the interpolation toward the far colour.
+//
+// Commands keep their FLAG bits in a local word (`flag`) that these helpers
+// OR into, and store FLAG once at the end; the helpers are inlined into each
+// command, where the component number, shift and lm are constants.
 #ifndef PSX_GTE_ARITH_H
 #define PSX_GTE_ARITH_H
 
 #include "psx/gte_internal.h"
 
-#include <initializer_list>
-
 namespace psx::gte {
+
+// MACn overflow flags of a value tested against the 44-bit bounds.
+PSX_GTE_INLINE uint32_t acc_flags(int n, int64_t v) {
+    return (v > ACC_MAX ? FLAG_MAC_POS[n] : 0) | (v < ACC_MIN ? FLAG_MAC_NEG[n] : 0);
+}
+
+// MAC0 flags of a value outside 32 bits (MAC0 keeps its low 32 bits).
+PSX_GTE_INLINE uint32_t mac0_flags(int64_t v) {
+    return (v > MAC32_MAX ? FLAG_MAC0_POS : 0) | (v < MAC32_MIN ? FLAG_MAC0_NEG : 0);
+}
+
+// MACn as the hardware stores a 44-bit accumulator scaled by `shift`.
+PSX_GTE_INLINE int32_t scaled_mac(int64_t acc44, int shift) { return wrap32(wrap44(acc44) >> shift); }
+
+// IRn from MACn: -0x8000..0x7FFF, or 0..0x7FFF with lm.
+PSX_GTE_INLINE int32_t clamp_ir(int n, int32_t mac, int lm, uint32_t &flag) {
+    return static_cast<int32_t>(clamp_bit(mac, ir_lower(lm), IR_MAX, FLAG_IR_SAT[n], flag));
+}
 
 // Tests `value` (as passed, unshifted) against the 44-bit bounds, truncates
 // it to 44 bits, shifts it right arithmetically by `shift`, stores the low 32
 // bits in MACn and clamps that into IRn (lower bound 0 with lm). n is 1..3.
-inline void set_mac_ir(psx_gte_state &s, int n, int64_t value, int shift, int lm) {
-    uint32_t flag = 0;
-    if (value > ACC_MAX)
-        flag |= FLAG_MAC_POS[n];
-    else if (value < ACC_MIN)
-        flag |= FLAG_MAC_NEG[n];
-    const int32_t mac = wrap32(wrap44(value) >> shift);
+PSX_GTE_INLINE void mac_ir(psx_gte_state &s, int n, int64_t value, int shift, int lm, uint32_t &flag) {
+    flag |= acc_flags(n, value);
+    const int32_t mac = scaled_mac(value, shift);
     s.data[MAC0 + n] = mac;
-    s.data[IR0 + n] = static_cast<int32_t>(clamp_flagged(mac, ir_lower(lm), IR_MAX, FLAG_IR_SAT[n], flag));
-    set_flag(s, flag);
+    s.data[IR0 + n] = clamp_ir(n, mac, lm, flag);
 }
+
+// A base (a 32-bit component times 0x1000) plus three 16x16-bit products
+// cannot leave 44 bits while the base stays this far inside them.
+inline constexpr int64_t ROW_SAFE_BASE = ACC_MAX - 3 * (int64_t{1} << 30);
 
 // One matrix row times a vector plus a base (already scaled by 0x1000): each
 // partial sum, in the order m1*x, m2*y, m3*z, is tested against the 44-bit
 // bounds of row n and truncated, so a row can raise both its POS and NEG flag.
 // Returns the 44-bit sum.
-inline int64_t row_dot(psx_gte_state &s, int n, int64_t base, int32_t m1, int32_t m2, int32_t m3,
-                       int32_t x, int32_t y, int32_t z) {
-    uint32_t flag = 0;
+PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x, int32_t y,
+                               int32_t z, uint32_t &flag) {
+    const int64_t a = int64_t{m1} * x, b = int64_t{m2} * y, c = int64_t{m3} * z;
+    if (base >= -ROW_SAFE_BASE && base <= ROW_SAFE_BASE) [[likely]]
+        return base + a + b + c; // no partial sum can reach the bounds
     int64_t acc = wrap44(base);
-    for (const int64_t term : {int64_t{m1} * x, int64_t{m2} * y, int64_t{m3} * z}) {
+    for (const int64_t term : {a, b, c}) {
         acc += term;
-        if (acc > ACC_MAX)
-            flag |= FLAG_MAC_POS[n];
-        if (acc < ACC_MIN)
-            flag |= FLAG_MAC_NEG[n];
+        flag |= acc_flags(n, acc);
         acc = wrap44(acc);
     }
-    set_flag(s, flag);
     return acc;
 }
 
@@ -55,52 +72,80 @@ constexpr int32_t color_byte(int32_t word, int n) {
 }
 
 // Pushes MAC1-MAC3 as a colour with RGBC's code byte into the FIFO RGB0-RGB2.
-inline void push_color(psx_gte_state &s) {
-    uint32_t flag = 0;
+PSX_GTE_INLINE void push_color(psx_gte_state &s, uint32_t &flag) {
     uint32_t entry = static_cast<uint32_t>(s.data[RGBC]) & COLOR_CODE_MASK;
     for (int n = 1; n <= 3; ++n) {
-        const int64_t c = clamp_flagged(s.data[MAC0 + n] >> COLOR_SHIFT, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag);
+        const int64_t c = clamp_bit(s.data[MAC0 + n] >> COLOR_SHIFT, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag);
         entry |= static_cast<uint32_t>(c) << (8 * (n - 1));
     }
     s.data[RGB0] = s.data[RGB1];
     s.data[RGB1] = s.data[RGB2];
     s.data[RGB2] = static_cast<int32_t>(entry);
-    set_flag(s, flag);
 }
 
 // Moves P1-P3 toward the far colour by IR0 / 0x1000 and pushes the result.
 // The first pass (FC - P) always clamps with the lower bound -0x8000.
-inline void interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm) {
+PSX_GTE_INLINE void interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
+                                uint32_t &flag) {
     const int64_t p[4] = {0, p1, p2, p3};
-    for (int n = 1; n <= 3; ++n)
-        set_mac_ir(s, n, (int64_t{s.ctrl[RFC + n - 1]} << FRACTION_BITS) - p[n], shift, 0);
     const int64_t ir0 = low16s(s.data[IR0]);
-    for (int n = 1; n <= 3; ++n)
-        set_mac_ir(s, n, p[n] + ir0 * low16s(s.data[IR0 + n]), shift, lm);
-    push_color(s);
+    for (int n = 1; n <= 3; ++n) {
+        const int64_t diff = (int64_t{s.ctrl[RFC + n - 1]} << FRACTION_BITS) - p[n];
+        flag |= acc_flags(n, diff);
+        const int32_t ir = clamp_ir(n, scaled_mac(diff, shift), 0, flag);
+        mac_ir(s, n, p[n] + ir0 * ir, shift, lm, flag);
+    }
+    push_color(s, flag);
 }
 
 // RGBC's colour byte n times IRn, on the scale that interpolate expects.
-inline int64_t color_times_ir(const psx_gte_state &s, int n) {
+PSX_GTE_INLINE int64_t color_times_ir(const psx_gte_state &s, int n) {
     return int64_t{color_byte(s.data[RGBC], n)} * low16s(s.data[IR0 + n]) * 16;
 }
 
 // Colour with depth cue: RGBC x IR1-IR3, interpolated toward the far colour.
-inline void color_step_cd(psx_gte_state &s, int shift, int lm) {
-    interpolate(s, color_times_ir(s, 1), color_times_ir(s, 2), color_times_ir(s, 3), shift, lm);
+PSX_GTE_INLINE void color_step_cd(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
+    interpolate(s, color_times_ir(s, 1), color_times_ir(s, 2), color_times_ir(s, 3), shift, lm, flag);
 }
 
 // Colour without depth cue: RGBC x IR1-IR3 into MAC1-MAC3 and IR1-IR3, pushed.
 // The products stay below 2^28, so no 44-bit test and no MAC flag.
+PSX_GTE_INLINE void color_step_cc(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
+    for (int n = 1; n <= 3; ++n) {
+        const int32_t x = static_cast<int32_t>(color_times_ir(s, n) >> shift);
+        s.data[MAC0 + n] = x;
+        s.data[IR0 + n] = clamp_ir(n, x, lm, flag);
+    }
+    push_color(s, flag);
+}
+
+// The same steps as whole operations on a record, FLAG included.
+inline void set_mac_ir(psx_gte_state &s, int n, int64_t value, int shift, int lm) {
+    uint32_t flag = 0;
+    mac_ir(s, n, value, shift, lm, flag);
+    set_flag(s, flag);
+}
+inline int64_t row_dot(psx_gte_state &s, int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x,
+                       int32_t y, int32_t z) {
+    uint32_t flag = 0;
+    const int64_t r = row_sum(n, base, m1, m2, m3, x, y, z, flag);
+    set_flag(s, flag);
+    return r;
+}
+inline void push_color(psx_gte_state &s) {
+    uint32_t flag = 0;
+    push_color(s, flag);
+    set_flag(s, flag);
+}
+inline void interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm) {
+    uint32_t flag = 0;
+    interpolate(s, p1, p2, p3, shift, lm, flag);
+    set_flag(s, flag);
+}
 inline void color_step_cc(psx_gte_state &s, int shift, int lm) {
     uint32_t flag = 0;
-    for (int n = 1; n <= 3; ++n) {
-        const int64_t x = color_times_ir(s, n) >> shift;
-        s.data[MAC0 + n] = static_cast<int32_t>(x);
-        s.data[IR0 + n] = static_cast<int32_t>(clamp_flagged(x, ir_lower(lm), IR_MAX, FLAG_IR_SAT[n], flag));
-    }
+    color_step_cc(s, shift, lm, flag);
     set_flag(s, flag);
-    push_color(s);
 }
 
 } // namespace psx::gte

@@ -1,4 +1,5 @@
-// The command word's fields and the commands that the dispatch table reaches.
+// The command word's fields, the commands, and the opcode table that
+// dispatches them.
 #ifndef PSX_GTE_COMMANDS_H
 #define PSX_GTE_COMMANDS_H
 
@@ -19,43 +20,55 @@ constexpr int cmd_shift(uint32_t c) { return cmd_sf(c) * FRACTION_BITS; }
 
 inline constexpr int OPCODE_COUNT = 64;
 
-// Every command receives the record, the command word, the shift (0 or 12)
-// and lm (0 or 1); it only ORs bits into FLAG.
-using command_fn = void (*)(psx_gte_state &s, uint32_t command, int shift, int lm);
+// A command runs on the record and returns the FLAG bits it raised (without
+// the summary bit). Each is compiled once per shift (0, 12) and lm (0, 1).
+using command_fn = uint32_t (*)(psx_gte_state &s, uint32_t command);
 
+#define PSX_GTE_COMMAND(name) template <int Shift, int Lm> uint32_t name(psx_gte_state &s, uint32_t command)
 // Geometry.
-void cmd_nclip(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_op(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_sqr(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_avsz3(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_avsz4(psx_gte_state &s, uint32_t command, int shift, int lm);
+PSX_GTE_COMMAND(cmd_nclip);
+PSX_GTE_COMMAND(cmd_op);
+PSX_GTE_COMMAND(cmd_sqr);
+PSX_GTE_COMMAND(cmd_avsz3);
+PSX_GTE_COMMAND(cmd_avsz4);
 // Perspective transformation.
-void cmd_rtps(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_rtpt(psx_gte_state &s, uint32_t command, int shift, int lm);
+PSX_GTE_COMMAND(cmd_rtps);
+PSX_GTE_COMMAND(cmd_rtpt);
 // Matrix-vector multiply-add.
-void cmd_mvmva(psx_gte_state &s, uint32_t command, int shift, int lm);
+PSX_GTE_COMMAND(cmd_mvmva);
 // Lighting and colour.
-void cmd_dpcs(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_intpl(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_ncds(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_cdp(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_ncdt(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_nccs(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_cc(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_ncs(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_nct(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_dcpl(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_dpct(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_gpf(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_gpl(psx_gte_state &s, uint32_t command, int shift, int lm);
-void cmd_ncct(psx_gte_state &s, uint32_t command, int shift, int lm);
+PSX_GTE_COMMAND(cmd_dpcs);
+PSX_GTE_COMMAND(cmd_intpl);
+PSX_GTE_COMMAND(cmd_ncds);
+PSX_GTE_COMMAND(cmd_cdp);
+PSX_GTE_COMMAND(cmd_ncdt);
+PSX_GTE_COMMAND(cmd_nccs);
+PSX_GTE_COMMAND(cmd_cc);
+PSX_GTE_COMMAND(cmd_ncs);
+PSX_GTE_COMMAND(cmd_nct);
+PSX_GTE_COMMAND(cmd_dcpl);
+PSX_GTE_COMMAND(cmd_dpct);
+PSX_GTE_COMMAND(cmd_gpf);
+PSX_GTE_COMMAND(cmd_gpl);
+PSX_GTE_COMMAND(cmd_ncct);
+#undef PSX_GTE_COMMAND
+
+// The four compiled forms of a command, indexed by sf * 2 + lm.
+using Variants = std::array<command_fn, 4>;
+#define PSX_GTE_VARIANTS(fn) Variants{&fn<0, 0>, &fn<0, 1>, &fn<FRACTION_BITS, 0>, &fn<FRACTION_BITS, 1>}
+// Compiles the four forms of a command; one line beside each definition.
+#define PSX_GTE_INSTANTIATE(fn)                                                                         \
+    template uint32_t fn<0, 0>(psx_gte_state &, uint32_t);                                              \
+    template uint32_t fn<0, 1>(psx_gte_state &, uint32_t);                                              \
+    template uint32_t fn<FRACTION_BITS, 0>(psx_gte_state &, uint32_t);                                  \
+    template uint32_t fn<FRACTION_BITS, 1>(psx_gte_state &, uint32_t)
 
 // Which command-word fields a command reads besides its opcode.
 enum class Fields : uint8_t { none, sf_lm, mvmva };
 
 struct Command {
     const char *mnemonic; // null: opcode not recognised
-    command_fn run;
+    Variants run;
     uint8_t cycles; // CPU cycles the coprocessor is busy with it
     Fields fields;
 };
@@ -64,28 +77,28 @@ struct Command {
 constexpr std::array<Command, OPCODE_COUNT> build_command_table() {
     using enum Fields;
     std::array<Command, OPCODE_COUNT> t{};
-    t[0x01] = {"RTPS",  cmd_rtps,  15, sf_lm};
-    t[0x06] = {"NCLIP", cmd_nclip,  8, none};
-    t[0x0C] = {"OP",    cmd_op,     6, sf_lm};
-    t[0x10] = {"DPCS",  cmd_dpcs,   8, sf_lm};
-    t[0x11] = {"INTPL", cmd_intpl,  8, sf_lm};
-    t[0x12] = {"MVMVA", cmd_mvmva,  8, mvmva};
-    t[0x13] = {"NCDS",  cmd_ncds,  19, sf_lm};
-    t[0x14] = {"CDP",   cmd_cdp,   13, sf_lm};
-    t[0x16] = {"NCDT",  cmd_ncdt,  44, sf_lm};
-    t[0x1B] = {"NCCS",  cmd_nccs,  17, sf_lm};
-    t[0x1C] = {"CC",    cmd_cc,    11, sf_lm};
-    t[0x1E] = {"NCS",   cmd_ncs,   14, sf_lm};
-    t[0x20] = {"NCT",   cmd_nct,   30, sf_lm};
-    t[0x28] = {"SQR",   cmd_sqr,    5, sf_lm};
-    t[0x29] = {"DCPL",  cmd_dcpl,   8, sf_lm};
-    t[0x2A] = {"DPCT",  cmd_dpct,  17, sf_lm};
-    t[0x2D] = {"AVSZ3", cmd_avsz3,  5, none};
-    t[0x2E] = {"AVSZ4", cmd_avsz4,  6, none};
-    t[0x30] = {"RTPT",  cmd_rtpt,  23, sf_lm};
-    t[0x3D] = {"GPF",   cmd_gpf,    5, sf_lm};
-    t[0x3E] = {"GPL",   cmd_gpl,    5, sf_lm};
-    t[0x3F] = {"NCCT",  cmd_ncct,  39, sf_lm};
+    t[0x01] = {"RTPS",  PSX_GTE_VARIANTS(cmd_rtps),  15, sf_lm};
+    t[0x06] = {"NCLIP", PSX_GTE_VARIANTS(cmd_nclip),  8, none};
+    t[0x0C] = {"OP",    PSX_GTE_VARIANTS(cmd_op),     6, sf_lm};
+    t[0x10] = {"DPCS",  PSX_GTE_VARIANTS(cmd_dpcs),   8, sf_lm};
+    t[0x11] = {"INTPL", PSX_GTE_VARIANTS(cmd_intpl),  8, sf_lm};
+    t[0x12] = {"MVMVA", PSX_GTE_VARIANTS(cmd_mvmva),  8, mvmva};
+    t[0x13] = {"NCDS",  PSX_GTE_VARIANTS(cmd_ncds),  19, sf_lm};
+    t[0x14] = {"CDP",   PSX_GTE_VARIANTS(cmd_cdp),   13, sf_lm};
+    t[0x16] = {"NCDT",  PSX_GTE_VARIANTS(cmd_ncdt),  44, sf_lm};
+    t[0x1B] = {"NCCS",  PSX_GTE_VARIANTS(cmd_nccs),  17, sf_lm};
+    t[0x1C] = {"CC",    PSX_GTE_VARIANTS(cmd_cc),    11, sf_lm};
+    t[0x1E] = {"NCS",   PSX_GTE_VARIANTS(cmd_ncs),   14, sf_lm};
+    t[0x20] = {"NCT",   PSX_GTE_VARIANTS(cmd_nct),   30, sf_lm};
+    t[0x28] = {"SQR",   PSX_GTE_VARIANTS(cmd_sqr),    5, sf_lm};
+    t[0x29] = {"DCPL",  PSX_GTE_VARIANTS(cmd_dcpl),   8, sf_lm};
+    t[0x2A] = {"DPCT",  PSX_GTE_VARIANTS(cmd_dpct),  17, sf_lm};
+    t[0x2D] = {"AVSZ3", PSX_GTE_VARIANTS(cmd_avsz3),  5, none};
+    t[0x2E] = {"AVSZ4", PSX_GTE_VARIANTS(cmd_avsz4),  6, none};
+    t[0x30] = {"RTPT",  PSX_GTE_VARIANTS(cmd_rtpt),  23, sf_lm};
+    t[0x3D] = {"GPF",   PSX_GTE_VARIANTS(cmd_gpf),    5, sf_lm};
+    t[0x3E] = {"GPL",   PSX_GTE_VARIANTS(cmd_gpl),    5, sf_lm};
+    t[0x3F] = {"NCCT",  PSX_GTE_VARIANTS(cmd_ncct),  39, sf_lm};
     return t;
 }
 
@@ -98,6 +111,12 @@ constexpr int recognised_count() {
     return n;
 }
 static_assert(recognised_count() == 22, "the GTE has 22 commands");
+
+// The dispatch index of a command word: opcode, lm in bit 6, sf in bit 7.
+constexpr uint32_t dispatch_index(uint32_t c) {
+    return cmd_opcode(c) | static_cast<uint32_t>(cmd_lm(c)) << 6 | static_cast<uint32_t>(cmd_sf(c)) << 7;
+}
+inline constexpr int DISPATCH_SIZE = OPCODE_COUNT * 4;
 
 } // namespace psx::gte
 

@@ -6,6 +6,14 @@
 #include "psx/gte.h"
 
 #include <cstdint>
+#include <initializer_list>
+
+// The arithmetic helpers are small and hot: inline them into every command.
+#if defined(__GNUC__)
+#define PSX_GTE_INLINE inline __attribute__((always_inline))
+#else
+#define PSX_GTE_INLINE inline
+#endif
 
 namespace psx::gte {
 
@@ -114,17 +122,11 @@ inline constexpr int64_t IR0_MAX = 0x1000;
 // The commands' shift: sf selects 12 fraction bits.
 inline constexpr int FRACTION_BITS = 12;
 
-// Clamps v to lo..hi; a clamp ORs `bit` into flag.
-constexpr int64_t clamp_flagged(int64_t v, int64_t lo, int64_t hi, uint32_t bit, uint32_t &flag) {
-    if (v < lo) {
-        flag |= bit;
-        return lo;
-    }
-    if (v > hi) {
-        flag |= bit;
-        return hi;
-    }
-    return v;
+// Clamps v to lo..hi, OR-ing `bit` into flag when it had to (branch-free).
+PSX_GTE_INLINE int64_t clamp_bit(int64_t v, int64_t lo, int64_t hi, uint32_t bit, uint32_t &flag) {
+    const int64_t c = v < lo ? lo : (v > hi ? hi : v);
+    flag |= c != v ? bit : 0;
+    return c;
 }
 
 // FLAG as an unsigned word, and OR-ing bits into it.

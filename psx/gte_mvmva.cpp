@@ -27,7 +27,8 @@ void read_matrix(const psx_gte_state &s, int mx, int32_t m[9]) {
 
 } // namespace
 
-void cmd_mvmva(psx_gte_state &s, uint32_t command, int shift, int lm) {
+template <int Shift, int Lm>
+uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
     // Every operand is read before any result is written (v = IR uses the old IR1-IR3).
     int32_t m[9];
     read_matrix(s, cmd_mx(command), m);
@@ -50,27 +51,27 @@ void cmd_mvmva(psx_gte_state &s, uint32_t command, int shift, int lm) {
         for (int i = 0; i < 3; ++i)
             t[i] = int64_t{s.ctrl[translation_base[cv] + i]} << FRACTION_BITS;
 
-    for (int r = 1; r <= 3; ++r) {
-        const int32_t *row = &m[3 * (r - 1)];
-        const int64_t base = t[r - 1];
-        if (cv != CV_FC) {
-            set_mac_ir(s, r, row_dot(s, r, base, row[0], row[1], row[2], vec[0], vec[1], vec[2]), shift, lm);
-            continue;
+    uint32_t flag = 0;
+    if (cv != CV_FC) [[likely]] {
+        for (int r = 1; r <= 3; ++r) {
+            const int32_t *row = &m[3 * (r - 1)];
+            mac_ir(s, r, row_sum(r, t[r - 1], row[0], row[1], row[2], vec[0], vec[1], vec[2], flag), Shift, Lm, flag);
         }
+        return flag;
+    }
+    for (int r = 1; r <= 3; ++r) {
         // Far colour: the hardware drops the translation and first column from
         // the result, but their partial sum still raises MAC and IR flags.
-        const int64_t partial = base + int64_t{row[0]} * vec[0];
-        uint32_t flag = 0;
-        if (partial > ACC_MAX)
-            flag |= FLAG_MAC_POS[r];
-        else if (partial < ACC_MIN)
-            flag |= FLAG_MAC_NEG[r];
-        const int32_t u = wrap32(wrap44(partial) >> shift);
-        if (u < IR_MIN || u > IR_MAX) // fixed bounds: lm plays no part here
-            flag |= FLAG_IR_SAT[r];
-        set_flag(s, flag);
-        set_mac_ir(s, r, int64_t{row[1]} * vec[1] + int64_t{row[2]} * vec[2], shift, lm);
+        const int32_t *row = &m[3 * (r - 1)];
+        const int64_t partial = t[r - 1] + int64_t{row[0]} * vec[0];
+        flag |= acc_flags(r, partial);
+        const int32_t u = scaled_mac(partial, Shift);
+        flag |= (u < IR_MIN || u > IR_MAX) ? FLAG_IR_SAT[r] : 0; // fixed bounds: lm plays no part
+        mac_ir(s, r, int64_t{row[1]} * vec[1] + int64_t{row[2]} * vec[2], Shift, Lm, flag);
     }
+    return flag;
 }
+
+PSX_GTE_INSTANTIATE(cmd_mvmva);
 
 } // namespace psx::gte

@@ -17,93 +17,153 @@ void *precise_user = nullptr;
 // Screen sums carry 16 fraction bits (OFX/OFY are 16.16 fixed point).
 inline constexpr int SCREEN_FRACTION_BITS = 16;
 
-// MAC0 flags for a screen or depth-cue sum outside 32 bits.
-uint32_t mac0_flags(int64_t v) {
-    return v > MAC32_MAX ? FLAG_MAC0_POS : (v < MAC32_MIN ? FLAG_MAC0_NEG : 0);
+// The control registers a projection reads; no command writes them, so RTPT
+// loads them once for its three vertices.
+struct Projection {
+    int32_t m[9];   // RT, row by row
+    int64_t tr[3];  // TRX, TRY, TRZ times 0x1000
+    int64_t ofx, ofy;
+    uint32_t h;     // H, unsigned
+    int64_t dqa, dqb;
+};
+
+// Entry by entry: a loop here gets vectorised into shuffles that cost more than the loads.
+PSX_GTE_INLINE Projection load_projection(const psx_gte_state &s) {
+    return Projection{{low16s(s.ctrl[RT11RT12]), high16s(s.ctrl[RT11RT12]), low16s(s.ctrl[RT13RT21]),
+                       high16s(s.ctrl[RT13RT21]), low16s(s.ctrl[RT22RT23]), high16s(s.ctrl[RT22RT23]),
+                       low16s(s.ctrl[RT31RT32]), high16s(s.ctrl[RT31RT32]), low16s(s.ctrl[RT33])},
+                      {int64_t{s.ctrl[TRX]} << FRACTION_BITS, int64_t{s.ctrl[TRY]} << FRACTION_BITS,
+                       int64_t{s.ctrl[TRZ]} << FRACTION_BITS},
+                      s.ctrl[OFX],
+                      s.ctrl[OFY],
+                      low16u(s.ctrl[H]),
+                      low16s(s.ctrl[DQA]),
+                      s.ctrl[DQB]};
 }
 
-// One vertex n (0..2); the depth cue (IR0) runs for the last vertex only.
-void rtps(psx_gte_state &s, int n, int shift, int lm, int depth_cue) {
-    const int32_t vx = low16s(s.data[VXY0 + 2 * n]);
-    const int32_t vy = high16s(s.data[VXY0 + 2 * n]);
-    const int32_t vz = low16s(s.data[VZ0 + 2 * n]);
+// What one vertex produces, before any of it is stored.
+struct Vertex {
+    int32_t vx, vy, vz;
+    int32_t mac[3], ir[3];
+    int64_t z; // the depth before its clamp
+    uint32_t sz3, q;
+    int64_t x, y; // screen sums, 16 fraction bits
+    int32_t sx2, sy2;
+};
 
-    uint32_t flag = 0;
-    int64_t raw3 = 0;
-    for (int i = 1; i <= 3; ++i) {
-        const int k = 3 * (i - 1);
-        const int32_t m1 = matrix_entry(s, RT11RT12, k), m2 = matrix_entry(s, RT11RT12, k + 1),
-                      m3 = matrix_entry(s, RT11RT12, k + 2);
-        const int64_t raw = row_dot(s, i, int64_t{s.ctrl[TRX + i - 1]} << FRACTION_BITS, m1, m2, m3, vx, vy, vz);
-        const int32_t mac = wrap32(raw >> shift);
-        s.data[MAC0 + i] = mac;
-        // IR1/IR2 flag their clamp; IR3's flag follows the depth instead (below).
-        uint32_t ir_flag = 0;
-        s.data[IR0 + i] = static_cast<int32_t>(clamp_flagged(mac, ir_lower(lm), IR_MAX, FLAG_IR_SAT[i], ir_flag));
-        if (i < 3)
-            flag |= ir_flag;
-        else
-            raw3 = raw;
+// Rotation, translation and projection of vertex n, computed in registers.
+template <int Shift, int Lm>
+PSX_GTE_INLINE Vertex project(const psx_gte_state &s, const Projection &p, int n, uint32_t &flag) {
+    Vertex v;
+    v.vx = low16s(s.data[VXY0 + 2 * n]);
+    v.vy = high16s(s.data[VXY0 + 2 * n]);
+    v.vz = low16s(s.data[VZ0 + 2 * n]);
+    int64_t raw[3];
+    for (int i = 0; i < 3; ++i) {
+        raw[i] = row_sum(i + 1, p.tr[i], p.m[3 * i], p.m[3 * i + 1], p.m[3 * i + 2], v.vx, v.vy, v.vz, flag);
+        v.mac[i] = wrap32(raw[i] >> Shift);
     }
+    v.ir[0] = clamp_ir(1, v.mac[0], Lm, flag);
+    v.ir[1] = clamp_ir(2, v.mac[1], Lm, flag);
+    // IR3 is clamped without a flag; the flag follows the depth instead,
+    // always taken with 12 fraction bits whatever sf says.
+    uint32_t no_flag = 0;
+    v.ir[2] = clamp_ir(3, v.mac[2], Lm, no_flag);
+    v.z = raw[2] >> FRACTION_BITS;
+    flag |= (v.z < IR_MIN || v.z > IR_MAX) ? FLAG_IR3_SAT : 0;
+    v.sz3 = static_cast<uint32_t>(clamp_bit(v.z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
 
-    // The depth is always taken with 12 fraction bits, whatever sf says.
-    const int64_t z = raw3 >> FRACTION_BITS;
-    if (z < IR_MIN || z > IR_MAX)
-        flag |= FLAG_IR3_SAT;
+    v.q = UNR_SATURATED;
+    if (p.h < 2 * v.sz3)
+        v.q = unr_core(p.h, v.sz3);
+    else
+        flag |= FLAG_DIV_OVERFLOW;
 
+    // Screen point from the unwrapped sums: SX2/SY2 never see MAC0's wrap.
+    v.x = int64_t{v.ir[0]} * v.q + p.ofx;
+    v.y = int64_t{v.ir[1]} * v.q + p.ofy;
+    flag |= mac0_flags(v.x) | mac0_flags(v.y);
+    v.sx2 = static_cast<int32_t>(clamp_bit(v.x >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SX2_SAT, flag));
+    v.sy2 = static_cast<int32_t>(clamp_bit(v.y >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SY2_SAT, flag));
+    return v;
+}
+
+// Stores a vertex's results and pushes the SZ and SXY FIFOs.
+PSX_GTE_INLINE void store(psx_gte_state &s, const Vertex &v) {
+    for (int i = 0; i < 3; ++i) {
+        s.data[MAC1 + i] = v.mac[i];
+        s.data[IR1 + i] = v.ir[i];
+    }
     s.data[SZ0] = s.data[SZ1];
     s.data[SZ1] = s.data[SZ2];
     s.data[SZ2] = s.data[SZ3];
-    const int64_t sz3 = clamp_flagged(z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag);
-    s.data[SZ3] = static_cast<int32_t>(sz3);
-
-    const uint32_t h = low16u(s.ctrl[H]); // unsigned for the division
-    uint32_t q;
-    if (h < 2 * static_cast<uint32_t>(sz3)) {
-        q = unr_core(h, static_cast<uint32_t>(sz3));
-    } else {
-        q = UNR_SATURATED;
-        flag |= FLAG_DIV_OVERFLOW;
-    }
-
-    // Screen point from the unwrapped sums: SX2/SY2 never see MAC0's wrap.
-    const int64_t x = int64_t{low16s(s.data[IR1])} * q + s.ctrl[OFX];
-    const int64_t y = int64_t{low16s(s.data[IR2])} * q + s.ctrl[OFY];
-    flag |= mac0_flags(x) | mac0_flags(y);
-    s.data[MAC0] = wrap32(y);
-    const int32_t sx2 = static_cast<int32_t>(clamp_flagged(x >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SX2_SAT, flag));
-    const int32_t sy2 = static_cast<int32_t>(clamp_flagged(y >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SY2_SAT, flag));
+    s.data[SZ3] = static_cast<int32_t>(v.sz3);
+    s.data[MAC0] = wrap32(v.y);
     s.data[SXY0] = s.data[SXY1];
     s.data[SXY1] = s.data[SXY2];
-    s.data[SXY2] = static_cast<int32_t>((static_cast<uint32_t>(sy2) << 16) | (static_cast<uint32_t>(sx2) & 0xFFFFu));
-    set_flag(s, flag);
+    s.data[SXY2] = static_cast<int32_t>((static_cast<uint32_t>(v.sy2) << 16) | (static_cast<uint32_t>(v.sx2) & 0xFFFFu));
+}
 
-    if (const psx_gte_vertex_hook_fn hook = psx_gte_vertex_hook)
-        hook(vx, vy, vz, sx2, sy2);
-    if (const psx_gte_precise_vertex_hook_fn precise = precise_hook) {
-        const psx_gte_precise_vertex v{n, vx, vy, vz, x, y, z, q, sx2, sy2, static_cast<uint32_t>(sz3)};
-        precise(&v, precise_user);
+// The hooks, with the record holding the vertex's results.
+PSX_GTE_INLINE void call_hooks(const Vertex &v, int n) {
+    if (const psx_gte_vertex_hook_fn hook = psx_gte_vertex_hook) [[unlikely]]
+        hook(v.vx, v.vy, v.vz, v.sx2, v.sy2);
+    if (const psx_gte_precise_vertex_hook_fn precise = precise_hook) [[unlikely]] {
+        const psx_gte_precise_vertex pv{n, v.vx, v.vy, v.vz, v.x, v.y, v.z, v.q, v.sx2, v.sy2, v.sz3};
+        precise(&pv, precise_user);
     }
+}
 
-    if (depth_cue != 0) {
-        // IR0 clamps the full-width sum, as the hardware does; MAC0 wraps it.
-        const int64_t d = int64_t{low16s(s.ctrl[DQA])} * q + s.ctrl[DQB];
-        uint32_t dq_flag = mac0_flags(d);
-        s.data[MAC0] = wrap32(d);
-        s.data[IR0] = static_cast<int32_t>(clamp_flagged(d >> FRACTION_BITS, 0, IR0_MAX, FLAG_IR0_SAT, dq_flag));
-        set_flag(s, dq_flag);
-    }
+// The depth cue of the last vertex: IR0 clamps the full-width sum, as the
+// hardware does, while MAC0 keeps its low 32 bits.
+PSX_GTE_INLINE void depth_cue(psx_gte_state &s, const Projection &p, uint32_t q, uint32_t &flag) {
+    const int64_t d = p.dqa * q + p.dqb;
+    flag |= mac0_flags(d);
+    s.data[MAC0] = wrap32(d);
+    s.data[IR0] = static_cast<int32_t>(clamp_bit(d >> FRACTION_BITS, 0, IR0_MAX, FLAG_IR0_SAT, flag));
 }
 
 } // namespace
 
-void cmd_rtps(psx_gte_state &s, uint32_t, int shift, int lm) { rtps(s, 0, shift, lm, 1); }
-
-void cmd_rtpt(psx_gte_state &s, uint32_t, int shift, int lm) {
-    rtps(s, 0, shift, lm, 0);
-    rtps(s, 1, shift, lm, 0);
-    rtps(s, 2, shift, lm, 1);
+template <int Shift, int Lm>
+uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
+    const Projection p = load_projection(s);
+    uint32_t flag = 0;
+    const Vertex v = project<Shift, Lm>(s, p, 0, flag);
+    store(s, v);
+    call_hooks(v, 0);
+    depth_cue(s, p, v.q, flag);
+    return flag;
 }
+
+template <int Shift, int Lm>
+uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
+    const Projection p = load_projection(s);
+    uint32_t flag = 0;
+    if (psx_gte_vertex_hook == nullptr && precise_hook == nullptr) [[likely]] {
+        // No hook sees the record between vertices: the three independent
+        // projections run side by side, and the results are stored after.
+        const Vertex v0 = project<Shift, Lm>(s, p, 0, flag);
+        const Vertex v1 = project<Shift, Lm>(s, p, 1, flag);
+        const Vertex v2 = project<Shift, Lm>(s, p, 2, flag);
+        store(s, v0);
+        store(s, v1);
+        store(s, v2);
+        depth_cue(s, p, v2.q, flag);
+        return flag;
+    }
+    Vertex v{};
+    for (int n = 0; n < 3; ++n) {
+        v = project<Shift, Lm>(s, p, n, flag);
+        store(s, v);
+        call_hooks(v, n);
+    }
+    depth_cue(s, p, v.q, flag);
+    return flag;
+}
+
+PSX_GTE_INSTANTIATE(cmd_rtps);
+PSX_GTE_INSTANTIATE(cmd_rtpt);
 
 } // namespace psx::gte
 

@@ -84,6 +84,18 @@ class Reference : public ::testing::Test {
             why = "hook calls differ";
             return false;
         }
+        // And with no hook installed, where the module may take another path.
+        psx_gte_state unhooked = start;
+        const psx_gte_vertex_hook_fn plain = psx_gte_vertex_hook;
+        psx_gte_vertex_hook = nullptr;
+        psx_gte_set_precise_vertex_hook(nullptr, nullptr);
+        psx_gte_command(&unhooked, command);
+        psx_gte_vertex_hook = plain;
+        psx_gte_set_precise_vertex_hook(record_precise, &module_calls);
+        if (std::memcmp(&unhooked, &theirs, sizeof unhooked) != 0) {
+            why = "the module without hooks differs from the reference";
+            return false;
+        }
         if (psx_gte_command_cycles(command) != ref_gte_command_cycles(command)) {
             why = "cycles differ";
             return false;
