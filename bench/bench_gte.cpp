@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+#if defined(__GNUC__)
+#define PSX_GTE_BENCH_INLINE inline __attribute__((always_inline))
+#else
+#define PSX_GTE_BENCH_INLINE inline
+#endif
+
 namespace {
 
 constexpr double CPU_HZ = 33868800.0;
@@ -116,12 +122,37 @@ std::vector<psx_gte_state> pool(bool overflow, uint64_t seed) {
     return p;
 }
 
+// Commands that read their own results (IR1-IR3, and MAC1-MAC3 for GPL) would
+// drift on repeated runs in place, GPL's MAC growing into overflow; for them
+// the loop puts those six words back first, in both implementations alike.
+PSX_GTE_BENCH_INLINE void restore_mac_ir(psx_gte_state &s, const psx_gte_state &from) {
+    for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r)
+        s.data[r] = from.data[r];
+    for (int r = PSX_GTE_MAC1; r <= PSX_GTE_MAC3; ++r)
+        s.data[r] = from.data[r];
+}
+
+bool reads_own_results(uint32_t word) {
+    switch (word & 0x3F) {
+    case 0x0C: case 0x11: case 0x14: case 0x1C: case 0x28: case 0x29: case 0x3D: case 0x3E:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ns per command of `Impl` over a fresh copy of the pool.
 template <class Impl>
 double ns_per_command(std::vector<psx_gte_state> records, uint32_t word, int64_t iterations) {
+    const std::vector<psx_gte_state> pristine = records;
+    const bool restore = reads_own_results(word);
     const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < iterations; ++i)
-        Impl::command(&records[static_cast<size_t>(i) % POOL], word);
+    for (int64_t i = 0; i < iterations; ++i) {
+        const size_t k = static_cast<size_t>(i) % POOL;
+        if (restore)
+            restore_mac_ir(records[k], pristine[k]);
+        Impl::command(&records[k], word);
+    }
     benchmark::DoNotOptimize(records.data());
     benchmark::ClobberMemory();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
@@ -131,8 +162,11 @@ double ns_per_command(std::vector<psx_gte_state> records, uint32_t word, int64_t
 void BM_Command(benchmark::State &state, uint32_t word, bool overflow) {
     const std::vector<psx_gte_state> start = pool(overflow, word);
     std::vector<psx_gte_state> records = start;
+    const bool restore = reads_own_results(word);
     size_t i = 0;
     for (auto _ : state) {
+        if (restore)
+            restore_mac_ir(records[i], start[i]);
         psx_gte_command(&records[i], word);
         i = (i + 1) % POOL;
     }

@@ -13,12 +13,16 @@ namespace psx::gte {
 
 // MACn overflow flags of a value tested against the 44-bit bounds.
 PSX_GTE_INLINE uint32_t acc_flags(int n, int64_t v) {
-    return (v > ACC_MAX ? FLAG_MAC_POS[n] : 0) | (v < ACC_MIN ? FLAG_MAC_NEG[n] : 0);
+    if (in_range(v, ACC_MIN, ACC_MAX)) [[likely]]
+        return 0;
+    return v > ACC_MAX ? FLAG_MAC_POS[n] : FLAG_MAC_NEG[n];
 }
 
 // MAC0 flags of a value outside 32 bits (MAC0 keeps its low 32 bits).
 PSX_GTE_INLINE uint32_t mac0_flags(int64_t v) {
-    return (v > MAC32_MAX ? FLAG_MAC0_POS : 0) | (v < MAC32_MIN ? FLAG_MAC0_NEG : 0);
+    if (in_range(v, MAC32_MIN, MAC32_MAX)) [[likely]]
+        return 0;
+    return v > MAC32_MAX ? FLAG_MAC0_POS : FLAG_MAC0_NEG;
 }
 
 // MACn as the hardware stores a 44-bit accumulator scaled by `shift`.
@@ -50,7 +54,7 @@ inline constexpr int64_t ROW_SAFE_BASE = ACC_MAX - 3 * (int64_t{1} << 30);
 PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x, int32_t y,
                                int32_t z, uint32_t &flag) {
     const int64_t a = int64_t{m1} * x, b = int64_t{m2} * y, c = int64_t{m3} * z;
-    if (base >= -ROW_SAFE_BASE && base <= ROW_SAFE_BASE) [[likely]]
+    if (in_range(base, -ROW_SAFE_BASE, ROW_SAFE_BASE)) [[likely]]
         return base + a + b + c; // no partial sum can reach the bounds
     int64_t acc = wrap44(base);
     for (const int64_t term : {a, b, c}) {

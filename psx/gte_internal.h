@@ -122,11 +122,18 @@ inline constexpr int64_t IR0_MAX = 0x1000;
 // The commands' shift: sf selects 12 fraction bits.
 inline constexpr int FRACTION_BITS = 12;
 
-// Clamps v to lo..hi, OR-ing `bit` into flag when it had to (branch-free).
+// True when lo <= v <= hi: one unsigned comparison (wrapping subtraction).
+PSX_GTE_INLINE bool in_range(int64_t v, int64_t lo, int64_t hi) {
+    return static_cast<uint64_t>(v) - static_cast<uint64_t>(lo) <= static_cast<uint64_t>(hi - lo);
+}
+
+// Clamps v to lo..hi, OR-ing `bit` into flag when it had to. Clamps are rare
+// in real use, so the test is one predictable branch.
 PSX_GTE_INLINE int64_t clamp_bit(int64_t v, int64_t lo, int64_t hi, uint32_t bit, uint32_t &flag) {
-    const int64_t c = v < lo ? lo : (v > hi ? hi : v);
-    flag |= c != v ? bit : 0;
-    return c;
+    if (in_range(v, lo, hi)) [[likely]]
+        return v;
+    flag |= bit;
+    return v < lo ? lo : hi;
 }
 
 // FLAG as an unsigned word, and OR-ing bits into it.

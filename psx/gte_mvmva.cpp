@@ -66,7 +66,7 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
         const int64_t partial = t[r - 1] + int64_t{row[0]} * vec[0];
         flag |= acc_flags(r, partial);
         const int32_t u = scaled_mac(partial, Shift);
-        flag |= (u < IR_MIN || u > IR_MAX) ? FLAG_IR_SAT[r] : 0; // fixed bounds: lm plays no part
+        flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
         mac_ir(s, r, int64_t{row[1]} * vec[1] + int64_t{row[2]} * vec[2], Shift, Lm, flag);
     }
     return flag;

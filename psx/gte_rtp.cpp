@@ -70,7 +70,7 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, const Projection &p, int n
     uint32_t no_flag = 0;
     v.ir[2] = clamp_ir(3, v.mac[2], Lm, no_flag);
     v.z = raw[2] >> FRACTION_BITS;
-    flag |= (v.z < IR_MIN || v.z > IR_MAX) ? FLAG_IR3_SAT : 0;
+    flag |= in_range(v.z, IR_MIN, IR_MAX) ? 0 : FLAG_IR3_SAT;
     v.sz3 = static_cast<uint32_t>(clamp_bit(v.z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
 
     v.q = UNR_SATURATED;
