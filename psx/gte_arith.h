@@ -43,6 +43,14 @@ PSX_GTE_INLINE void mac_ir(psx_gte_state &s, int n, int64_t value, int shift, in
     s.data[IR0 + n] = clamp_ir(n, mac, lm, flag);
 }
 
+// MACn and IRn from a row sum already within 44 bits: its MAC flags came from
+// the partial sums, so only the IR clamp is left to test.
+PSX_GTE_INLINE void row_mac_ir(psx_gte_state &s, int n, int64_t acc44, int shift, int lm, uint32_t &flag) {
+    const int32_t mac = wrap32(acc44 >> shift);
+    s.data[MAC0 + n] = mac;
+    s.data[IR0 + n] = clamp_ir(n, mac, lm, flag);
+}
+
 // A base (a 32-bit component times 0x1000) plus three 16x16-bit products
 // cannot leave 44 bits while the base stays this far inside them.
 inline constexpr int64_t ROW_SAFE_BASE = ACC_MAX - 3 * (int64_t{1} << 30);

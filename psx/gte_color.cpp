@@ -29,7 +29,7 @@ PSX_GTE_INLINE void light_step2(psx_gte_state &s, int shift, int lm, uint32_t &f
         const int64_t r = row_sum(n, int64_t{s.ctrl[RBK + n - 1]} << FRACTION_BITS, matrix_entry(s, LR1LR2, k),
                                   matrix_entry(s, LR1LR2, k + 1), matrix_entry(s, LR1LR2, k + 2), ir1, ir2, ir3,
                                   flag);
-        mac_ir(s, n, r, shift, lm, flag);
+        row_mac_ir(s, n, r, shift, lm, flag);
     }
 }
 

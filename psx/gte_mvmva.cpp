@@ -9,7 +9,7 @@ enum : int { MX_RT = 0, MX_LLM = 1, MX_LCM = 2, MX_DEGENERATE = 3 };
 enum : int { V_IR = 3 };
 enum : int { CV_TR = 0, CV_BK = 1, CV_FC = 2, CV_NONE = 3 };
 
-void read_matrix(const psx_gte_state &s, int mx, int32_t m[9]) {
+PSX_GTE_INLINE void read_matrix(const psx_gte_state &s, int mx, int32_t m[9]) {
     if (mx == MX_DEGENERATE) {
         // The hardware has no fourth matrix; this selection reads a mix of registers.
         const int32_t r = color_byte(s.data[RGBC], 1) * 16;
@@ -20,9 +20,9 @@ void read_matrix(const psx_gte_state &s, int mx, int32_t m[9]) {
             m[k] = deg[k];
         return;
     }
-    constexpr int base[3] = {RT11RT12, L11L12, LR1LR2};
-    for (int k = 0; k < 9; ++k)
-        m[k] = matrix_entry(s, base[mx], k);
+    const int32_t *w = &s.ctrl[mx == MX_RT ? RT11RT12 : mx == MX_LLM ? L11L12 : LR1LR2];
+    m[0] = low16s(w[0]), m[1] = high16s(w[0]), m[2] = low16s(w[1]), m[3] = high16s(w[1]), m[4] = low16s(w[2]);
+    m[5] = high16s(w[2]), m[6] = low16s(w[3]), m[7] = high16s(w[3]), m[8] = low16s(w[4]);
 }
 
 } // namespace
@@ -55,7 +55,8 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
     if (cv != CV_FC) [[likely]] {
         for (int r = 1; r <= 3; ++r) {
             const int32_t *row = &m[3 * (r - 1)];
-            mac_ir(s, r, row_sum(r, t[r - 1], row[0], row[1], row[2], vec[0], vec[1], vec[2], flag), Shift, Lm, flag);
+            row_mac_ir(s, r, row_sum(r, t[r - 1], row[0], row[1], row[2], vec[0], vec[1], vec[2], flag), Shift, Lm,
+                       flag);
         }
         return flag;
     }

@@ -74,7 +74,7 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, const Projection &p, int n
     v.sz3 = static_cast<uint32_t>(clamp_bit(v.z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
 
     v.q = UNR_SATURATED;
-    if (p.h < 2 * v.sz3)
+    if (p.h < 2 * v.sz3) [[likely]]
         v.q = unr_core(p.h, v.sz3);
     else
         flag |= FLAG_DIV_OVERFLOW;
