@@ -39,6 +39,16 @@ static_assert(leading_bit_count(0x7FFFFFFF) == 1 && leading_bit_count(0x80000000
 
 constexpr int reg_index(int reg) { return reg & REGISTER_INDEX_MASK; }
 
+constexpr uint32_t bit(int r) { return uint32_t{1} << r; }
+
+// Data registers read as 16-bit views, and those with reads or writes of their own.
+inline constexpr uint32_t DATA_READ_SIGNED = bit(VZ0) | bit(VZ1) | bit(VZ2) | bit(IR0) | bit(IR1) | bit(IR2) | bit(IR3);
+inline constexpr uint32_t DATA_READ_UNSIGNED = bit(OTZ) | bit(SZ0) | bit(SZ1) | bit(SZ2) | bit(SZ3);
+inline constexpr uint32_t DATA_READ_SPECIAL = bit(SXYP) | bit(IRGB) | bit(ORGB);
+inline constexpr uint32_t DATA_WRITE_SPECIAL = bit(SXYP) | bit(IRGB) | bit(ORGB) | bit(LZCS) | bit(LZCR);
+// Control registers read sign-extended from 16 bits.
+inline constexpr uint32_t CTRL_READ_SIGNED = bit(RT33) | bit(L33) | bit(LB3) | bit(H) | bit(DQA) | bit(ZSF3) | bit(ZSF4);
+
 } // namespace
 } // namespace psx::gte
 
@@ -48,22 +58,20 @@ extern "C" void psx_gte_reset(psx_gte_state *s) { *s = psx_gte_state{}; }
 
 extern "C" uint32_t psx_gte_read_data(const psx_gte_state *s, int reg) {
     const int r = reg_index(reg);
-    switch (r) {
-    case VZ0: case VZ1: case VZ2: case IR0: case IR1: case IR2: case IR3:
-        return static_cast<uint32_t>(low16s(s->data[r]));
-    case OTZ: case SZ0: case SZ1: case SZ2: case SZ3:
-        return low16u(s->data[r]);
-    case SXYP:
-        return static_cast<uint32_t>(s->data[SXY2]);
-    case IRGB: case ORGB:
-        return packed_ir_colour(*s);
-    default:
-        return static_cast<uint32_t>(s->data[r]);
-    }
+    if ((DATA_READ_SPECIAL & bit(r)) != 0) [[unlikely]]
+        return r == SXYP ? static_cast<uint32_t>(s->data[SXY2]) : packed_ir_colour(*s); // IRGB, ORGB
+    const int32_t w = s->data[r];
+    if ((DATA_READ_SIGNED & bit(r)) != 0)
+        return static_cast<uint32_t>(low16s(w));
+    return (DATA_READ_UNSIGNED & bit(r)) != 0 ? low16u(w) : static_cast<uint32_t>(w);
 }
 
 extern "C" void psx_gte_write_data(psx_gte_state *s, int reg, uint32_t value) {
     const int r = reg_index(reg);
+    if ((DATA_WRITE_SPECIAL & bit(r)) == 0) [[likely]] {
+        s->data[r] = static_cast<int32_t>(value);
+        return;
+    }
     switch (r) {
     case SXYP: // pushes the screen FIFO; the SXYP word itself is never written
         s->data[SXY0] = s->data[SXY1];
@@ -76,26 +84,19 @@ extern "C" void psx_gte_write_data(psx_gte_state *s, int reg, uint32_t value) {
             s->data[IR1 + k] =
                 static_cast<int32_t>(((value >> (5 * k)) & IRGB_CHANNEL_MAX) << IRGB_SHIFT);
         return;
-    case ORGB: case LZCR: // read-only
-        return;
     case LZCS:
         s->data[LZCS] = static_cast<int32_t>(value);
         s->data[LZCR] = static_cast<int32_t>(leading_bit_count(value));
         return;
-    default:
-        s->data[r] = static_cast<int32_t>(value);
+    default: // ORGB and LZCR are read-only
         return;
     }
 }
 
 extern "C" uint32_t psx_gte_read_ctrl(const psx_gte_state *s, int reg) {
     const int r = reg_index(reg);
-    switch (r) {
-    case RT33: case L33: case LB3: case H: case DQA: case ZSF3: case ZSF4:
-        return static_cast<uint32_t>(low16s(s->ctrl[r]));
-    default:
-        return static_cast<uint32_t>(s->ctrl[r]);
-    }
+    const int32_t w = s->ctrl[r];
+    return static_cast<uint32_t>((CTRL_READ_SIGNED & bit(r)) != 0 ? low16s(w) : w);
 }
 
 extern "C" void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value) {
