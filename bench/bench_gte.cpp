@@ -104,21 +104,11 @@ psx_gte_state game_record(psx_gte_tools::EdgeRandom &rng) {
     return s;
 }
 
-// Every register from the edge-biased generator: overflows everywhere.
-psx_gte_state overflow_record(psx_gte_tools::EdgeRandom &rng) {
-    psx_gte_state s;
-    for (int r = 0; r < 32; ++r) {
-        s.data[r] = static_cast<int32_t>(rng.word());
-        s.ctrl[r] = static_cast<int32_t>(rng.word());
-    }
-    return s;
-}
-
 std::vector<psx_gte_state> pool(bool overflow, uint64_t seed) {
     psx_gte_tools::EdgeRandom rng(seed);
     std::vector<psx_gte_state> p;
     for (size_t i = 0; i < POOL; ++i)
-        p.push_back(overflow ? overflow_record(rng) : game_record(rng));
+        p.push_back(overflow ? rng.record() : game_record(rng)); // edge-biased: overflows everywhere
     return p;
 }
 

@@ -1,5 +1,7 @@
-/* The public header as a C11 translation unit: every function is called. */
+/* The public header as a strict C11 translation unit: every function is called. */
 #include "psx/gte.h"
+
+#include "consumers/rtps_check.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -20,29 +22,23 @@ static void on_precise_vertex(const psx_gte_precise_vertex *v, void *user) {
 int main(void) {
     char text[64];
     psx_gte_state s;
-    uint32_t sxy2;
-    psx_gte_reset(&s);
-    psx_gte_write_ctrl(&s, PSX_GTE_RT11RT12, 0x1000);
-    psx_gte_write_ctrl(&s, PSX_GTE_RT22RT23, 0x1000);
-    psx_gte_write_ctrl(&s, PSX_GTE_RT33, 0x1000);
-    psx_gte_write_ctrl(&s, PSX_GTE_H, 1000);
-    psx_gte_write_data(&s, PSX_GTE_VXY0, 0x00320064);
-    psx_gte_write_data(&s, PSX_GTE_VZ0, 1000);
+    int failed;
+
     psx_gte_vertex_hook = on_vertex;
     psx_gte_set_precise_vertex_hook(on_precise_vertex, &precise_calls);
-    psx_gte_command(&s, 0x80001);
+    failed = rtps_check(); /* reset, register writes, RTPS, SXY2 */
     psx_gte_vertex_hook = NULL;
     psx_gte_set_precise_vertex_hook(NULL, NULL);
-    sxy2 = psx_gte_read_data(&s, PSX_GTE_SXY2);
-    if (psx_gte_disassemble(0x80001, text, sizeof text) != 14 || strcmp(text, "RTPS sf=1 lm=0") != 0 ||
-        psx_gte_command_cycles(0x80001) != 15 || strcmp(psx_gte_data_register_name(PSX_GTE_SXY2), "SXY2") != 0 ||
-        strcmp(psx_gte_control_register_name(PSX_GTE_FLAG), "FLAG") != 0) {
-        printf("C host: %s\n", text);
-        return 1;
-    }
-    if (sxy2 != 0x00320064u || hook_calls != 1 || precise_calls != 1 || psx_gte_read_ctrl(&s, PSX_GTE_FLAG) != 0 ||
+
+    psx_gte_reset(&s);
+    psx_gte_write_ctrl(&s, PSX_GTE_H, 0x8000);
+    psx_gte_disassemble(0x80001, text, sizeof text);
+    if (failed || hook_calls != 1 || precise_calls != 1 || psx_gte_read_ctrl(&s, PSX_GTE_H) != 0xFFFF8000u ||
+        strcmp(text, "RTPS sf=1 lm=0") != 0 || psx_gte_command_cycles(0x80001) != 15 ||
+        strcmp(psx_gte_data_register_name(PSX_GTE_SXY2), "SXY2") != 0 ||
+        strcmp(psx_gte_control_register_name(PSX_GTE_FLAG), "FLAG") != 0 ||
         psx_gte_unr_divide(1000, 1000) != 0x10000u) {
-        printf("C host: SXY2 %08x, %d hook calls\n", (unsigned)sxy2, hook_calls);
+        printf("C host: %d hook calls, %d precise calls, \"%s\"\n", hook_calls, precise_calls, text);
         return 1;
     }
     return 0;

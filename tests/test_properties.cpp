@@ -3,21 +3,15 @@
 // register number, or a division), checked against the module's invariants.
 // PSX_GTE_PROPERTY_SEED replays a run; PSX_GTE_PROPERTY_CASES sets its length.
 #include "invariants.h"
+#include "seeded_run.h"
 #include "tools/edge_random.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <random>
+#include <cstring>
 
 namespace {
-
-uint64_t env_or(const char *name, uint64_t fallback) {
-    const char *v = std::getenv(name);
-    return v != nullptr && *v != '\0' ? std::strtoull(v, nullptr, 0) : fallback;
-}
 
 int register_number(psx_gte_tools::EdgeRandom &rng) {
     switch (rng.below(8)) {
@@ -28,18 +22,10 @@ int register_number(psx_gte_tools::EdgeRandom &rng) {
 }
 
 TEST(Properties, InvariantsHoldOnEdgeBiasedInputs) {
-    const uint64_t seed = env_or("PSX_GTE_PROPERTY_SEED", std::random_device{}());
-    const uint64_t cases = env_or("PSX_GTE_PROPERTY_CASES", 1000000);
-    std::printf("property test: seed %llu, %llu cases (PSX_GTE_PROPERTY_SEED=%llu replays it)\n",
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(cases),
-                static_cast<unsigned long long>(seed));
+    const auto [seed, cases] = seeded_run("property test", "PSX_GTE_PROPERTY", 1000000);
     psx_gte_tools::EdgeRandom rng(seed);
     for (uint64_t i = 0; i < cases; ++i) {
-        psx_gte_state s;
-        for (int r = 0; r < 32; ++r) {
-            s.data[r] = static_cast<int32_t>(rng.word());
-            s.ctrl[r] = static_cast<int32_t>(rng.word());
-        }
+        psx_gte_state s = rng.record();
         const char *bad = nullptr;
         uint64_t detail = 0;
         const uint32_t kind = rng.below(20);

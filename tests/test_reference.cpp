@@ -4,15 +4,14 @@
 // are compared. PSX_GTE_DIFF_SEED replays a run, PSX_GTE_DIFF_CASES sets its
 // length (a longer run on request).
 #include "ref_gte.h"
+#include "seeded_run.h"
 #include "tools/edge_random.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 // Found by argument lookup, so it stands in the global namespace with the type.
@@ -23,11 +22,6 @@ static bool operator==(const psx_gte_precise_vertex &a, const psx_gte_precise_ve
 }
 
 namespace {
-
-uint64_t env_or(const char *name, uint64_t fallback) {
-    const char *v = std::getenv(name);
-    return v != nullptr && *v != '\0' ? std::strtoull(v, nullptr, 0) : fallback;
-}
 
 struct Call {
     int32_t vx, vy, vz, sx2, sy2;
@@ -104,20 +98,11 @@ class Reference : public ::testing::Test {
     }
 };
 
-psx_gte_state random_record(psx_gte_tools::EdgeRandom &rng) {
-    psx_gte_state s;
-    for (int r = 0; r < 32; ++r) {
-        s.data[r] = static_cast<int32_t>(rng.word());
-        s.ctrl[r] = static_cast<int32_t>(rng.word());
-    }
-    return s;
-}
-
 TEST_F(Reference, EveryOpcodeAndFieldCombination) {
     psx_gte_tools::EdgeRandom rng(0x5EED);
     std::string why;
     for (int round = 0; round < 8; ++round) {
-        const psx_gte_state start = random_record(rng);
+        const psx_gte_state start = rng.record();
         for (uint32_t op = 0; op < 64; ++op)
             for (uint32_t fields = 0; fields < 256; ++fields) {
                 // sf, lm and the six MVMVA bits, every combination.
@@ -128,15 +113,11 @@ TEST_F(Reference, EveryOpcodeAndFieldCombination) {
 }
 
 TEST_F(Reference, RandomRecordsAndCommandWords) {
-    const uint64_t seed = env_or("PSX_GTE_DIFF_SEED", std::random_device{}());
-    const uint64_t cases = env_or("PSX_GTE_DIFF_CASES", 1000000);
-    std::printf("differential test: seed %llu, %llu cases (PSX_GTE_DIFF_SEED=%llu replays it)\n",
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(cases),
-                static_cast<unsigned long long>(seed));
+    const auto [seed, cases] = seeded_run("differential test", "PSX_GTE_DIFF", 1000000);
     psx_gte_tools::EdgeRandom rng(seed);
     std::string why;
     for (uint64_t i = 0; i < cases; ++i) {
-        const psx_gte_state start = random_record(rng);
+        const psx_gte_state start = rng.record();
         const uint32_t command = rng.command();
         ASSERT_TRUE(same_command(start, command, why))
             << "case " << i << ", seed " << seed << std::hex << ", command 0x" << command << ": " << why;
@@ -146,7 +127,7 @@ TEST_F(Reference, RandomRecordsAndCommandWords) {
 TEST_F(Reference, RegisterAccessAndDivision) {
     psx_gte_tools::EdgeRandom rng(env_or("PSX_GTE_DIFF_SEED", 0xD1FF));
     for (int i = 0; i < 200000; ++i) {
-        psx_gte_state mine = random_record(rng), theirs = mine;
+        psx_gte_state mine = rng.record(), theirs = mine;
         const int reg = rng.below(4) == 0 ? static_cast<int>(rng.next()) : static_cast<int>(rng.below(32));
         const uint32_t value = rng.word();
         ASSERT_EQ(psx_gte_read_data(&mine, reg), ref_gte_read_data(&theirs, reg)) << reg;

@@ -3,6 +3,8 @@
 #ifndef PSX_GTE_TOOLS_EDGE_RANDOM_H
 #define PSX_GTE_TOOLS_EDGE_RANDOM_H
 
+#include "psx/gte.h"
+
 #include <cstdint>
 
 namespace psx_gte_tools {
@@ -55,6 +57,16 @@ class EdgeRandom {
         const uint32_t op = RECOGNISED_OPCODES[below(sizeof RECOGNISED_OPCODES / sizeof RECOGNISED_OPCODES[0])];
         const uint32_t fields = bits & (1u << 19 | 0x3Fu << 13 | 1u << 10); // sf, mx/v/cv, lm
         return op | fields;
+    }
+
+    // A record with every register from word().
+    psx_gte_state record() {
+        psx_gte_state s;
+        for (int r = 0; r < 32; ++r) {
+            s.data[r] = static_cast<int32_t>(word());
+            s.ctrl[r] = static_cast<int32_t>(word());
+        }
+        return s;
     }
 
   private:
