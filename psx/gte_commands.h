@@ -16,7 +16,6 @@ constexpr int cmd_cv(uint32_t c) { return (c >> 13) & 3; }            // bits 13
 constexpr int cmd_v(uint32_t c) { return (c >> 15) & 3; }             // bits 15-16, MVMVA vector
 constexpr int cmd_mx(uint32_t c) { return (c >> 17) & 3; }            // bits 17-18, MVMVA matrix
 constexpr int cmd_sf(uint32_t c) { return (c >> 19) & 1; }            // bit 19
-constexpr int cmd_shift(uint32_t c) { return cmd_sf(c) * FRACTION_BITS; }
 
 inline constexpr int OPCODE_COUNT = 64;
 
