@@ -7,8 +7,8 @@
  *
  * Threads: a record must not be used by two threads at once; distinct records
  * are independent and may be driven from as many threads as the host likes.
- * The module's only shared data is a read-only constant table and the vertex
- * hook pointer, which the host sets or clears while no command runs.
+ * The module's only shared data is read-only constant tables and the two
+ * vertex hooks, which the host sets or clears while no command runs.
  *
  * Bad input: every function accepts any value of its arguments. Register
  * numbers are reduced to their low 5 bits (the coprocessor's register field
@@ -151,7 +151,8 @@ PSX_GTE_API void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value);
  * Runs one command word, as the CPU issues it to the coprocessor: bits 0-5
  * the opcode, bit 10 lm (clamp IR results at 0), bit 19 sf (shift results by
  * 12), bits 13-18 MVMVA's translation, vector and matrix. FLAG is cleared
- * first and holds this command's bits afterwards, bit 31 summarising them.
+ * first (a vertex hook reading the record sees 0) and holds this command's
+ * bits afterwards, bit 31 summarising them.
  * Any 32-bit word is valid: an unrecognised opcode only clears FLAG.
  */
 PSX_GTE_API void psx_gte_command(psx_gte_state *s, uint32_t command);

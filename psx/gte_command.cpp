@@ -25,9 +25,11 @@ constexpr std::array<command_fn, DISPATCH_SIZE> dispatch_table = build_dispatch_
 using namespace psx::gte;
 
 extern "C" void psx_gte_command(psx_gte_state *s, uint32_t command) {
+    // FLAG is cleared first (a vertex hook sees 0) and holds this command's bits after.
+    s->ctrl[FLAG] = 0;
     const command_fn run = dispatch_table[dispatch_index(command)];
-    // An unrecognised opcode only clears FLAG; a command's FLAG holds its own bits alone.
-    s->ctrl[FLAG] = run != nullptr ? static_cast<int32_t>(with_error_summary(run(*s, command))) : 0;
+    if (run != nullptr) // an unrecognised opcode only clears FLAG
+        s->ctrl[FLAG] = static_cast<int32_t>(with_error_summary(run(*s, command)));
 }
 
 extern "C" uint32_t psx_gte_command_cycles(uint32_t command) { return command_table[cmd_opcode(command)].cycles; }
