@@ -1,0 +1,204 @@
+// The benchmark workload, shared by the timed benchmarks and the instruction
+// counter: game-like and overflow-heavy records, the command words games issue,
+// and one polygon of a 3-D frame.
+#ifndef PSX_GTE_BENCH_WORKLOAD_H
+#define PSX_GTE_BENCH_WORKLOAD_H
+
+#include "psx/gte.h"
+#include "ref_gte.h"
+#include "tools/edge_random.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__GNUC__)
+#define PSX_GTE_BENCH_INLINE inline __attribute__((always_inline))
+#else
+#define PSX_GTE_BENCH_INLINE inline
+#endif
+
+namespace psx_gte_bench {
+
+inline constexpr double CPU_HZ = 33868800.0;
+inline double console_ns(uint32_t cycles) { return cycles * 1e9 / CPU_HZ; }
+
+// The two implementations behind one interface, so both get direct calls.
+struct Module {
+    static void command(psx_gte_state *s, uint32_t c) { psx_gte_command(s, c); }
+    static uint32_t read_data(const psx_gte_state *s, int r) { return psx_gte_read_data(s, r); }
+    static void write_data(psx_gte_state *s, int r, uint32_t v) { psx_gte_write_data(s, r, v); }
+    static uint32_t read_ctrl(const psx_gte_state *s, int r) { return psx_gte_read_ctrl(s, r); }
+    static void write_ctrl(psx_gte_state *s, int r, uint32_t v) { psx_gte_write_ctrl(s, r, v); }
+    static uint32_t divide(uint32_t n, uint32_t d) { return psx_gte_unr_divide(n, d); }
+};
+struct Reference {
+    static void command(psx_gte_state *s, uint32_t c) { ref_gte_command(s, c); }
+    static uint32_t read_data(const psx_gte_state *s, int r) { return ref_gte_read_data(s, r); }
+    static void write_data(psx_gte_state *s, int r, uint32_t v) { ref_gte_write_data(s, r, v); }
+    static uint32_t read_ctrl(const psx_gte_state *s, int r) { return ref_gte_read_ctrl(s, r); }
+    static void write_ctrl(psx_gte_state *s, int r, uint32_t v) { ref_gte_write_ctrl(s, r, v); }
+    static uint32_t divide(uint32_t n, uint32_t d) { return ref_gte_unr_divide(n, d); }
+};
+
+// Records cycled through, so no single input dominates; few enough to stay in
+// the first-level cache, as an emulator's one record does.
+inline constexpr size_t POOL = 16;
+
+inline int32_t in(psx_gte_tools::EdgeRandom &rng, int32_t lo, int32_t hi) {
+    return lo + static_cast<int32_t>(rng.below(static_cast<uint32_t>(hi - lo + 1)));
+}
+inline uint32_t pack(int32_t lo, int32_t hi) { return static_cast<uint32_t>(hi) << 16 | (static_cast<uint32_t>(lo) & 0xFFFF); }
+
+// A record as a game leaves it: rotations and lights in 4.12 fixed point,
+// vertices and normals of modest size, depths in range, colours in bytes.
+inline psx_gte_state game_record(psx_gte_tools::EdgeRandom &rng) {
+    psx_gte_state s;
+    psx_gte_reset(&s);
+    const double a = in(rng, 0, 4095) * 2 * 3.141592653589793 / 4096;
+    const int32_t c = static_cast<int32_t>(std::lround(4096 * std::cos(a)));
+    const int32_t n = static_cast<int32_t>(std::lround(4096 * std::sin(a)));
+    psx_gte_write_ctrl(&s, PSX_GTE_RT11RT12, pack(c, 0));
+    psx_gte_write_ctrl(&s, PSX_GTE_RT13RT21, pack(n, 0));
+    psx_gte_write_ctrl(&s, PSX_GTE_RT22RT23, pack(4096, 0));
+    psx_gte_write_ctrl(&s, PSX_GTE_RT31RT32, pack(-n, 0));
+    psx_gte_write_ctrl(&s, PSX_GTE_RT33, static_cast<uint32_t>(c));
+    psx_gte_write_ctrl(&s, PSX_GTE_TRX, static_cast<uint32_t>(in(rng, -500, 500)));
+    psx_gte_write_ctrl(&s, PSX_GTE_TRY, static_cast<uint32_t>(in(rng, -500, 500)));
+    psx_gte_write_ctrl(&s, PSX_GTE_TRZ, static_cast<uint32_t>(in(rng, 800, 4000)));
+    for (int r = PSX_GTE_L11L12; r <= PSX_GTE_L33; ++r)
+        psx_gte_write_ctrl(&s, r, pack(in(rng, -2896, 2896), in(rng, -2896, 2896)));
+    for (int r = PSX_GTE_RBK; r <= PSX_GTE_BBK; ++r)
+        psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(in(rng, 0, 400)));
+    for (int r = PSX_GTE_LR1LR2; r <= PSX_GTE_LB3; ++r)
+        psx_gte_write_ctrl(&s, r, pack(in(rng, 0, 4096), in(rng, 0, 4096)));
+    for (int r = PSX_GTE_RFC; r <= PSX_GTE_BFC; ++r)
+        psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(in(rng, 0, 255) * 16));
+    psx_gte_write_ctrl(&s, PSX_GTE_OFX, 160u << 16);
+    psx_gte_write_ctrl(&s, PSX_GTE_OFY, 120u << 16);
+    psx_gte_write_ctrl(&s, PSX_GTE_H, 300);
+    psx_gte_write_ctrl(&s, PSX_GTE_DQA, static_cast<uint32_t>(-100));
+    psx_gte_write_ctrl(&s, PSX_GTE_DQB, 0x1400000);
+    psx_gte_write_ctrl(&s, PSX_GTE_ZSF3, 0x155);
+    psx_gte_write_ctrl(&s, PSX_GTE_ZSF4, 0x100);
+    for (int v = 0; v < 3; ++v) {
+        psx_gte_write_data(&s, 2 * v, pack(in(rng, -600, 600), in(rng, -600, 600)));
+        psx_gte_write_data(&s, 2 * v + 1, static_cast<uint32_t>(in(rng, -600, 600)));
+    }
+    psx_gte_write_data(&s, PSX_GTE_RGBC, 0x30000000u | rng.below(0x1000000));
+    psx_gte_write_data(&s, PSX_GTE_IR0, static_cast<uint32_t>(in(rng, 0, 4096)));
+    for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r)
+        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, -4096, 4096)));
+    for (int r = PSX_GTE_SXY0; r <= PSX_GTE_SXY2; ++r)
+        psx_gte_write_data(&s, r, pack(in(rng, -300, 300), in(rng, -200, 200)));
+    for (int r = PSX_GTE_SZ0; r <= PSX_GTE_SZ3; ++r)
+        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, 100, 8000)));
+    for (int r = PSX_GTE_RGB0; r <= PSX_GTE_RGB2; ++r)
+        psx_gte_write_data(&s, r, rng.below(0x1000000));
+    for (int r = PSX_GTE_MAC1; r <= PSX_GTE_MAC3; ++r)
+        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, -4096, 4096)));
+    return s;
+}
+
+inline std::vector<psx_gte_state> pool(bool overflow, uint64_t seed) {
+    psx_gte_tools::EdgeRandom rng(seed);
+    std::vector<psx_gte_state> p;
+    for (size_t i = 0; i < POOL; ++i)
+        p.push_back(overflow ? rng.record() : game_record(rng)); // edge-biased: overflows everywhere
+    return p;
+}
+
+// Commands that read their own results (IR1-IR3, and MAC1-MAC3 for GPL) would
+// drift on repeated runs in place, GPL's MAC growing into overflow; for them
+// the loop puts those six words back first, in both implementations alike.
+PSX_GTE_BENCH_INLINE void restore_mac_ir(psx_gte_state &s, const psx_gte_state &from) {
+    for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r)
+        s.data[r] = from.data[r];
+    for (int r = PSX_GTE_MAC1; r <= PSX_GTE_MAC3; ++r)
+        s.data[r] = from.data[r];
+}
+
+inline bool reads_own_results(uint32_t word) {
+    switch (word & 0x3F) {
+    case 0x0C: case 0x11: case 0x14: case 0x1C: case 0x28: case 0x29: case 0x3D: case 0x3E:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Named {
+    const char *name;
+    uint32_t word;
+};
+// Command words as games issue them: sf set, lm where lighting uses it.
+inline constexpr Named commands[] = {
+    {"RTPS", 0x80001},  {"NCLIP", 0x06},    {"OP", 0x8000C},    {"DPCS", 0x80010},  {"INTPL", 0x80011},
+    {"MVMVA", 0x80012}, {"NCDS", 0x80413},  {"CDP", 0x80414},   {"NCDT", 0x80416},  {"NCCS", 0x8041B},
+    {"CC", 0x8041C},    {"NCS", 0x8041E},   {"NCT", 0x80420},   {"SQR", 0x80428},   {"DCPL", 0x80029},
+    {"DPCT", 0x8002A},  {"AVSZ3", 0x2D},    {"AVSZ4", 0x2E},    {"RTPT", 0x80030},  {"GPF", 0x8003D},
+    {"GPL", 0x8003E},   {"NCCT", 0x8043F},
+};
+
+// One polygon of a 3-D frame, as a game's inner loop issues it: load three
+// vertices, RTPT, NCLIP, and for a front face AVSZ3, three normals and NCCT or
+// NCDT, then store the screen points, depth and colours; every eighth polygon
+// also an MVMVA and an RTPS. Returns the console cycles of the commands run.
+template <class Impl>
+inline uint32_t polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out) {
+    uint32_t cycles = 0;
+    auto run = [&](uint32_t word) {
+        Impl::command(&s, word);
+        cycles += psx_gte_command_cycles(word);
+    };
+    for (int r = 0; r < 6; ++r)
+        Impl::write_data(&s, r, mesh[r]);
+    run(0x80030);
+    run(0x1400006);
+    if (static_cast<int32_t>(Impl::read_data(&s, PSX_GTE_MAC0)) > 0 || (index & 1) != 0) {
+        run(0x158002D);
+        out[0] = Impl::read_data(&s, PSX_GTE_OTZ);
+        for (int r = 0; r < 6; ++r)
+            Impl::write_data(&s, r, mesh[6 + r]);
+        Impl::write_data(&s, PSX_GTE_RGBC, mesh[12]);
+        run((index & 2) != 0 ? 0x108043F : 0x0F80416);
+        for (int r = 0; r < 3; ++r)
+            out[1 + r] = Impl::read_data(&s, PSX_GTE_RGB0 + r);
+    }
+    for (int r = 0; r < 3; ++r)
+        out[4 + r] = Impl::read_data(&s, PSX_GTE_SXY0 + r);
+    if ((index & 7) == 0) {
+        Impl::write_data(&s, PSX_GTE_VXY0, mesh[0]);
+        Impl::write_data(&s, PSX_GTE_VZ0, mesh[1]);
+        run(0x4A6012);
+        run(0x180001);
+        out[7] = Impl::read_data(&s, PSX_GTE_SXY2);
+        out[8] = Impl::read_ctrl(&s, PSX_GTE_FLAG);
+    }
+    return cycles;
+}
+
+inline constexpr size_t MESH = 512; // polygons
+
+inline std::vector<uint32_t> mesh(uint64_t seed) {
+    psx_gte_tools::EdgeRandom rng(seed);
+    std::vector<uint32_t> m;
+    for (size_t p = 0; p < MESH; ++p) {
+        for (int v = 0; v < 3; ++v) {
+            m.push_back(pack(in(rng, -400, 400), in(rng, -400, 400)));
+            m.push_back(static_cast<uint32_t>(in(rng, -400, 400)));
+        }
+        for (int v = 0; v < 3; ++v) {
+            m.push_back(pack(in(rng, -4096, 4096), in(rng, -4096, 4096)));
+            m.push_back(static_cast<uint32_t>(in(rng, -4096, 4096)));
+        }
+        m.push_back(0x30000000u | rng.below(0x1000000));
+    }
+    return m;
+}
+inline constexpr size_t MESH_STRIDE = 13;
+
+} // namespace psx_gte_bench
+
+#endif // PSX_GTE_BENCH_WORKLOAD_H
