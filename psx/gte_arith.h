@@ -73,6 +73,20 @@ PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, int32_t m1, int32_t m2, int3
     return acc;
 }
 
+// A 3x3 matrix of signed 16-bit entries, row by row, as the registers hold
+// it: five words from `w`, two entries a word, low half first. Entries are
+// read where they are used, which keeps them out of spilled temporaries.
+struct MatrixView {
+    const int32_t *w;
+    PSX_GTE_INLINE int32_t operator()(int k) const { return k % 2 == 0 ? low16s(w[k / 2]) : high16s(w[k / 2]); }
+};
+
+// Row r (0..2) of a matrix times (x, y, z) plus a base, as row_sum computes it.
+PSX_GTE_INLINE int64_t matrix_row(int r, MatrixView m, int64_t base, int32_t x, int32_t y, int32_t z,
+                                  uint32_t &flag) {
+    return row_sum(r + 1, base, m(3 * r), m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
+}
+
 // A colour channel is MACn / 16 clamped to 0..255.
 inline constexpr int COLOR_SHIFT = 4;
 inline constexpr int32_t COLOR_MAX = 0xFF;

@@ -9,29 +9,35 @@ enum : int { MX_RT = 0, MX_LLM = 1, MX_LCM = 2, MX_DEGENERATE = 3 };
 enum : int { V_IR = 3 };
 enum : int { CV_TR = 0, CV_BK = 1, CV_FC = 2, CV_NONE = 3 };
 
-PSX_GTE_INLINE void read_matrix(const psx_gte_state &s, int mx, int32_t m[9]) {
-    if (mx == MX_DEGENERATE) {
-        // The hardware has no fourth matrix; this selection reads a mix of registers.
-        const int32_t r = color_byte(s.data[RGBC], 1) * 16;
-        const int32_t ir0 = low16s(s.data[IR0]);
-        const int32_t rt13 = matrix_entry(s, RT11RT12, 2), rt22 = matrix_entry(s, RT11RT12, 4);
-        const int32_t deg[9] = {-r, r, ir0, rt13, rt13, rt13, rt22, rt22, rt22};
-        for (int k = 0; k < 9; ++k)
-            m[k] = deg[k];
-        return;
-    }
-    const int32_t *w = &s.ctrl[mx == MX_RT ? RT11RT12 : mx == MX_LLM ? L11L12 : LR1LR2];
-    m[0] = low16s(w[0]), m[1] = high16s(w[0]), m[2] = low16s(w[1]), m[3] = high16s(w[1]), m[4] = low16s(w[2]);
-    m[5] = high16s(w[2]), m[6] = low16s(w[3]), m[7] = high16s(w[3]), m[8] = low16s(w[4]);
+// The hardware has no fourth matrix; that selection reads a mix of
+// registers, packed here into five words as the matrix registers are.
+PSX_GTE_INLINE void degenerate_matrix(const psx_gte_state &s, int32_t words[5]) {
+    const auto pair = [](int32_t lo, int32_t hi) {
+        return static_cast<int32_t>(static_cast<uint32_t>(hi) << 16 | (static_cast<uint32_t>(lo) & 0xFFFFu));
+    };
+    const int32_t r = color_byte(s.data[RGBC], 1) * 16;
+    const int32_t rt13 = matrix_entry(s, RT11RT12, 2), rt22 = matrix_entry(s, RT11RT12, 4);
+    words[0] = pair(-r, r);
+    words[1] = pair(low16s(s.data[IR0]), rt13);
+    words[2] = pair(rt13, rt13);
+    words[3] = pair(rt22, rt22);
+    words[4] = rt22;
 }
+
+inline constexpr int matrix_base[3] = {RT11RT12, L11L12, LR1LR2};
+inline constexpr int translation_base[3] = {TRX, RBK, RFC};
+inline constexpr int32_t no_translation[3] = {0, 0, 0};
 
 } // namespace
 
 template <int Shift, int Lm>
 uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
     // Every operand is read before any result is written (v = IR uses the old IR1-IR3).
-    int32_t m[9];
-    read_matrix(s, cmd_mx(command), m);
+    const int mx = cmd_mx(command);
+    int32_t degenerate[5];
+    if (mx == MX_DEGENERATE) [[unlikely]]
+        degenerate_matrix(s, degenerate);
+    const MatrixView m{mx != MX_DEGENERATE ? &s.ctrl[matrix_base[mx]] : degenerate};
 
     const int v = cmd_v(command);
     int32_t vec[3];
@@ -45,30 +51,28 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
     }
 
     const int cv = cmd_cv(command);
-    constexpr int translation_base[3] = {TRX, RBK, RFC};
-    int64_t t[3] = {0, 0, 0};
-    if (cv != CV_NONE)
-        for (int i = 0; i < 3; ++i)
-            t[i] = int64_t{s.ctrl[translation_base[cv] + i]} << FRACTION_BITS;
+    const int32_t *tv = cv != CV_NONE ? &s.ctrl[translation_base[cv]] : no_translation;
+    const int64_t t[3] = {int64_t{tv[0]} << FRACTION_BITS, int64_t{tv[1]} << FRACTION_BITS,
+                          int64_t{tv[2]} << FRACTION_BITS};
 
     uint32_t flag = 0;
     if (cv != CV_FC) [[likely]] {
-        for (int r = 1; r <= 3; ++r) {
-            const int32_t *row = &m[3 * (r - 1)];
-            row_mac_ir(s, r, row_sum(r, t[r - 1], row[0], row[1], row[2], vec[0], vec[1], vec[2], flag), Shift, Lm,
-                       flag);
-        }
+        int64_t sum[3];
+        for (int r = 0; r < 3; ++r)
+            sum[r] = matrix_row(r, m, t[r], vec[0], vec[1], vec[2], flag);
+        for (int r = 0; r < 3; ++r)
+            row_mac_ir(s, r + 1, sum[r], Shift, Lm, flag);
         return flag;
     }
     for (int r = 1; r <= 3; ++r) {
         // Far colour: the hardware drops the translation and first column from
         // the result, but their partial sum still raises MAC and IR flags.
-        const int32_t *row = &m[3 * (r - 1)];
-        const int64_t partial = t[r - 1] + int64_t{row[0]} * vec[0];
+        const int k = 3 * (r - 1);
+        const int64_t partial = t[r - 1] + int64_t{m(k)} * vec[0];
         flag |= acc_flags(r, partial);
         const int32_t u = scaled_mac(partial, Shift);
         flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
-        mac_ir(s, r, int64_t{row[1]} * vec[1] + int64_t{row[2]} * vec[2], Shift, Lm, flag);
+        mac_ir(s, r, int64_t{m(k + 1)} * vec[1] + int64_t{m(k + 2)} * vec[2], Shift, Lm, flag);
     }
     return flag;
 }

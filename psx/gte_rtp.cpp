@@ -17,30 +17,6 @@ void *precise_user = nullptr;
 // Screen sums carry 16 fraction bits (OFX/OFY are 16.16 fixed point).
 inline constexpr int SCREEN_FRACTION_BITS = 16;
 
-// The control registers a projection reads; no command writes them, so RTPT
-// loads them once for its three vertices.
-struct Projection {
-    int32_t m[9];   // RT, row by row
-    int64_t tr[3];  // TRX, TRY, TRZ times 0x1000
-    int64_t ofx, ofy;
-    uint32_t h;     // H, unsigned
-    int64_t dqa, dqb;
-};
-
-// Entry by entry: a loop here gets vectorised into shuffles that cost more than the loads.
-PSX_GTE_INLINE Projection load_projection(const psx_gte_state &s) {
-    return Projection{{low16s(s.ctrl[RT11RT12]), high16s(s.ctrl[RT11RT12]), low16s(s.ctrl[RT13RT21]),
-                       high16s(s.ctrl[RT13RT21]), low16s(s.ctrl[RT22RT23]), high16s(s.ctrl[RT22RT23]),
-                       low16s(s.ctrl[RT31RT32]), high16s(s.ctrl[RT31RT32]), low16s(s.ctrl[RT33])},
-                      {int64_t{s.ctrl[TRX]} << FRACTION_BITS, int64_t{s.ctrl[TRY]} << FRACTION_BITS,
-                       int64_t{s.ctrl[TRZ]} << FRACTION_BITS},
-                      s.ctrl[OFX],
-                      s.ctrl[OFY],
-                      low16u(s.ctrl[H]),
-                      low16s(s.ctrl[DQA]),
-                      s.ctrl[DQB]};
-}
-
 // What one vertex produces, before any of it is stored.
 struct Vertex {
     int32_t vx, vy, vz;
@@ -52,15 +28,18 @@ struct Vertex {
 };
 
 // Rotation, translation and projection of vertex n, computed in registers.
+// Control registers are read where they are used: no command writes them,
+// and loads from the record cost less than spilled copies of them.
 template <int Shift, int Lm>
-PSX_GTE_INLINE Vertex project(const psx_gte_state &s, const Projection &p, int n, uint32_t &flag) {
+PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     Vertex v;
     v.vx = low16s(s.data[VXY0 + 2 * n]);
     v.vy = high16s(s.data[VXY0 + 2 * n]);
     v.vz = low16s(s.data[VZ0 + 2 * n]);
+    const MatrixView rt{&s.ctrl[RT11RT12]};
     int64_t raw[3];
     for (int i = 0; i < 3; ++i) {
-        raw[i] = row_sum(i + 1, p.tr[i], p.m[3 * i], p.m[3 * i + 1], p.m[3 * i + 2], v.vx, v.vy, v.vz, flag);
+        raw[i] = matrix_row(i, rt, int64_t{s.ctrl[TRX + i]} << FRACTION_BITS, v.vx, v.vy, v.vz, flag);
         v.mac[i] = wrap32(raw[i] >> Shift);
     }
     v.ir[0] = clamp_ir(1, v.mac[0], Lm, flag);
@@ -74,14 +53,15 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, const Projection &p, int n
     v.sz3 = static_cast<uint32_t>(clamp_bit(v.z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
 
     v.q = UNR_SATURATED;
-    if (p.h < 2 * v.sz3) [[likely]]
-        v.q = unr_core(p.h, v.sz3);
+    const uint32_t h = low16u(s.ctrl[H]); // H reads sign-extended but divides unsigned
+    if (h < 2 * v.sz3) [[likely]]
+        v.q = unr_core(h, v.sz3);
     else
         flag |= FLAG_DIV_OVERFLOW;
 
     // Screen point from the unwrapped sums: SX2/SY2 never see MAC0's wrap.
-    v.x = int64_t{v.ir[0]} * v.q + p.ofx;
-    v.y = int64_t{v.ir[1]} * v.q + p.ofy;
+    v.x = int64_t{v.ir[0]} * v.q + s.ctrl[OFX];
+    v.y = int64_t{v.ir[1]} * v.q + s.ctrl[OFY];
     flag |= mac0_flags(v.x) | mac0_flags(v.y);
     v.sx2 = static_cast<int32_t>(clamp_bit(v.x >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SX2_SAT, flag));
     v.sy2 = static_cast<int32_t>(clamp_bit(v.y >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SY2_SAT, flag));
@@ -116,8 +96,8 @@ PSX_GTE_INLINE void call_hooks(const Vertex &v, int n) {
 
 // The depth cue of the last vertex: IR0 clamps the full-width sum, as the
 // hardware does, while MAC0 keeps its low 32 bits.
-PSX_GTE_INLINE void depth_cue(psx_gte_state &s, const Projection &p, uint32_t q, uint32_t &flag) {
-    const int64_t d = p.dqa * q + p.dqb;
+PSX_GTE_INLINE void depth_cue(psx_gte_state &s, uint32_t q, uint32_t &flag) {
+    const int64_t d = int64_t{low16s(s.ctrl[DQA])} * q + s.ctrl[DQB];
     flag |= mac0_flags(d);
     s.data[MAC0] = wrap32(d);
     s.data[IR0] = static_cast<int32_t>(clamp_bit(d >> FRACTION_BITS, 0, IR0_MAX, FLAG_IR0_SAT, flag));
@@ -127,38 +107,36 @@ PSX_GTE_INLINE void depth_cue(psx_gte_state &s, const Projection &p, uint32_t q,
 
 template <int Shift, int Lm>
 uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
-    const Projection p = load_projection(s);
     uint32_t flag = 0;
-    const Vertex v = project<Shift, Lm>(s, p, 0, flag);
+    const Vertex v = project<Shift, Lm>(s, 0, flag);
     store(s, v);
     call_hooks(v, 0);
-    depth_cue(s, p, v.q, flag);
+    depth_cue(s, v.q, flag);
     return flag;
 }
 
 template <int Shift, int Lm>
 uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
-    const Projection p = load_projection(s);
     uint32_t flag = 0;
     if (psx_gte_vertex_hook == nullptr && precise_hook == nullptr) [[likely]] {
         // No hook sees the record between vertices: the three independent
         // projections run side by side, and the results are stored after.
-        const Vertex v0 = project<Shift, Lm>(s, p, 0, flag);
-        const Vertex v1 = project<Shift, Lm>(s, p, 1, flag);
-        const Vertex v2 = project<Shift, Lm>(s, p, 2, flag);
+        const Vertex v0 = project<Shift, Lm>(s, 0, flag);
+        const Vertex v1 = project<Shift, Lm>(s, 1, flag);
+        const Vertex v2 = project<Shift, Lm>(s, 2, flag);
         store(s, v0);
         store(s, v1);
         store(s, v2);
-        depth_cue(s, p, v2.q, flag);
+        depth_cue(s, v2.q, flag);
         return flag;
     }
     Vertex v{};
     for (int n = 0; n < 3; ++n) {
-        v = project<Shift, Lm>(s, p, n, flag);
+        v = project<Shift, Lm>(s, n, flag);
         store(s, v);
         call_hooks(v, n);
     }
-    depth_cue(s, p, v.q, flag);
+    depth_cue(s, v.q, flag);
     return flag;
 }
 
