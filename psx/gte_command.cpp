@@ -4,9 +4,13 @@
 namespace psx::gte {
 namespace {
 
+// An unrecognised opcode leaves the record as it is (FLAG is already clear).
+void unrecognised(psx_gte_state &, uint32_t) {}
+
 // One entry per opcode and sf/lm pair, from the opcode table.
 constexpr std::array<command_fn, DISPATCH_SIZE> build_dispatch_table() {
     std::array<command_fn, DISPATCH_SIZE> t{};
+    t.fill(&unrecognised);
     for (uint32_t op = 0; op < OPCODE_COUNT; ++op) {
         if (command_table[op].mnemonic == nullptr)
             continue;
@@ -25,11 +29,9 @@ constexpr std::array<command_fn, DISPATCH_SIZE> dispatch_table = build_dispatch_
 using namespace psx::gte;
 
 extern "C" void psx_gte_command(psx_gte_state *s, uint32_t command) {
-    // FLAG is cleared first (a vertex hook sees 0) and holds this command's bits after.
+    // FLAG is cleared first (a vertex hook sees 0); the command stores its bits at the end.
     s->ctrl[FLAG] = 0;
-    const command_fn run = dispatch_table[dispatch_index(command)];
-    if (run != nullptr) // an unrecognised opcode only clears FLAG
-        s->ctrl[FLAG] = static_cast<int32_t>(with_error_summary(run(*s, command)));
+    dispatch_table[dispatch_index(command)](*s, command);
 }
 
 extern "C" uint32_t psx_gte_command_cycles(uint32_t command) { return command_table[cmd_opcode(command)].cycles; }

@@ -20,10 +20,13 @@ constexpr int cmd_sf(uint32_t c) { return (c >> 19) & 1; }            // bit 19
 inline constexpr int OPCODE_COUNT = 64;
 
 // A command runs on the record and returns the FLAG bits it raised (without
-// the summary bit). Each is compiled once per shift (0, 12) and lm (0, 1).
-using command_fn = uint32_t (*)(psx_gte_state &s, uint32_t command);
+// the summary bit); its entry runs it and stores FLAG. Each is compiled once
+// per shift (0, 12) and lm (0, 1).
+using command_fn = void (*)(psx_gte_state &s, uint32_t command);
 
-#define PSX_GTE_COMMAND(name) template <int Shift, int Lm> uint32_t name(psx_gte_state &s, uint32_t command)
+#define PSX_GTE_COMMAND(name)                                                                          \
+    template <int Shift, int Lm> uint32_t name(psx_gte_state &s, uint32_t command);                     \
+    template <int Shift, int Lm> void name##_entry(psx_gte_state &s, uint32_t command)
 // Geometry.
 PSX_GTE_COMMAND(cmd_nclip);
 PSX_GTE_COMMAND(cmd_op);
@@ -54,13 +57,19 @@ PSX_GTE_COMMAND(cmd_ncct);
 
 // The four compiled forms of a command, indexed by sf * 2 + lm.
 using Variants = std::array<command_fn, 4>;
-#define PSX_GTE_VARIANTS(fn) Variants{&fn<0, 0>, &fn<0, 1>, &fn<FRACTION_BITS, 0>, &fn<FRACTION_BITS, 1>}
-// Compiles the four forms of a command; one line beside each definition.
+#define PSX_GTE_VARIANTS(fn)                                                                            \
+    Variants{&fn##_entry<0, 0>, &fn##_entry<0, 1>, &fn##_entry<FRACTION_BITS, 0>, &fn##_entry<FRACTION_BITS, 1>}
+// Compiles the four entries of a command, with the command inlined into each;
+// one line beside each definition.
 #define PSX_GTE_INSTANTIATE(fn)                                                                         \
-    template uint32_t fn<0, 0>(psx_gte_state &, uint32_t);                                              \
-    template uint32_t fn<0, 1>(psx_gte_state &, uint32_t);                                              \
-    template uint32_t fn<FRACTION_BITS, 0>(psx_gte_state &, uint32_t);                                  \
-    template uint32_t fn<FRACTION_BITS, 1>(psx_gte_state &, uint32_t)
+    template <int Shift, int Lm>                                                                        \
+    void fn##_entry(psx_gte_state &s, uint32_t command) {                                               \
+        s.ctrl[FLAG] = static_cast<int32_t>(with_error_summary(fn<Shift, Lm>(s, command)));              \
+    }                                                                                                   \
+    template void fn##_entry<0, 0>(psx_gte_state &, uint32_t);                                          \
+    template void fn##_entry<0, 1>(psx_gte_state &, uint32_t);                                          \
+    template void fn##_entry<FRACTION_BITS, 0>(psx_gte_state &, uint32_t);                              \
+    template void fn##_entry<FRACTION_BITS, 1>(psx_gte_state &, uint32_t)
 
 // Which command-word fields a command reads besides its opcode.
 enum class Fields : uint8_t { none, sf_lm, mvmva };
