@@ -33,22 +33,40 @@ PSX_GTE_INLINE int32_t clamp_ir(int n, int32_t mac, int lm, uint32_t &flag) {
     return static_cast<int32_t>(clamp_bit(mac, ir_lower(lm), IR_MAX, FLAG_IR_SAT[n], flag));
 }
 
+// MAC1-MAC3 and IR1-IR3 as a step leaves them. A command carries them in
+// registers from step to step and stores the last step's once.
+struct MacIr {
+    int32_t mac[3], ir[3];
+};
+
+PSX_GTE_INLINE void store(psx_gte_state &s, const MacIr &v) {
+    for (int i = 0; i < 3; ++i) {
+        s.data[MAC1 + i] = v.mac[i];
+        s.data[IR1 + i] = v.ir[i];
+    }
+}
+
+// IR1-IR3 as the record holds them, for the steps that start from them.
+PSX_GTE_INLINE MacIr ir_of(const psx_gte_state &s) {
+    return MacIr{{0, 0, 0}, {low16s(s.data[IR1]), low16s(s.data[IR2]), low16s(s.data[IR3])}};
+}
+
 // Tests `value` (as passed, unshifted) against the 44-bit bounds, truncates
-// it to 44 bits, shifts it right arithmetically by `shift`, stores the low 32
-// bits in MACn and clamps that into IRn (lower bound 0 with lm). n is 1..3.
-PSX_GTE_INLINE void mac_ir(psx_gte_state &s, int n, int64_t value, int shift, int lm, uint32_t &flag) {
+// it to 44 bits, shifts it right arithmetically by `shift`, keeps the low 32
+// bits as MACn and clamps that into IRn (lower bound 0 with lm). n is 1..3.
+PSX_GTE_INLINE void mac_ir(MacIr &out, int n, int64_t value, int shift, int lm, uint32_t &flag) {
     flag |= acc_flags(n, value);
     const int32_t mac = scaled_mac(value, shift);
-    s.data[MAC0 + n] = mac;
-    s.data[IR0 + n] = clamp_ir(n, mac, lm, flag);
+    out.mac[n - 1] = mac;
+    out.ir[n - 1] = clamp_ir(n, mac, lm, flag);
 }
 
 // MACn and IRn from a row sum already within 44 bits: its MAC flags came from
 // the partial sums, so only the IR clamp is left to test.
-PSX_GTE_INLINE void row_mac_ir(psx_gte_state &s, int n, int64_t acc44, int shift, int lm, uint32_t &flag) {
+PSX_GTE_INLINE void row_mac_ir(MacIr &out, int n, int64_t acc44, int shift, int lm, uint32_t &flag) {
     const int32_t mac = wrap32(acc44 >> shift);
-    s.data[MAC0 + n] = mac;
-    s.data[IR0 + n] = clamp_ir(n, mac, lm, flag);
+    out.mac[n - 1] = mac;
+    out.ir[n - 1] = clamp_ir(n, mac, lm, flag);
 }
 
 // A base (a 32-bit component times 0x1000) plus three 16x16-bit products
@@ -98,10 +116,10 @@ constexpr int32_t color_byte(int32_t word, int n) {
 }
 
 // Pushes MAC1-MAC3 as a colour with RGBC's code byte into the FIFO RGB0-RGB2.
-PSX_GTE_INLINE void push_color(psx_gte_state &s, uint32_t &flag) {
+PSX_GTE_INLINE void push_color(psx_gte_state &s, const MacIr &v, uint32_t &flag) {
     uint32_t entry = static_cast<uint32_t>(s.data[RGBC]) & COLOR_CODE_MASK;
     for (int n = 1; n <= 3; ++n) {
-        const int64_t c = clamp_bit(s.data[MAC0 + n] >> COLOR_SHIFT, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag);
+        const int64_t c = clamp_bit(v.mac[n - 1] >> COLOR_SHIFT, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag);
         entry |= static_cast<uint32_t>(c) << (8 * (n - 1));
     }
     s.data[RGB0] = s.data[RGB1];
@@ -111,44 +129,48 @@ PSX_GTE_INLINE void push_color(psx_gte_state &s, uint32_t &flag) {
 
 // Moves P1-P3 toward the far colour by IR0 / 0x1000 and pushes the result.
 // The first pass (FC - P) always clamps with the lower bound -0x8000.
-PSX_GTE_INLINE void interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
-                                uint32_t &flag) {
+PSX_GTE_INLINE MacIr interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
+                                 uint32_t &flag) {
     const int64_t p[4] = {0, p1, p2, p3};
     const int64_t ir0 = low16s(s.data[IR0]);
+    MacIr out;
     for (int n = 1; n <= 3; ++n) {
         const int64_t diff = (int64_t{s.ctrl[RFC + n - 1]} << FRACTION_BITS) - p[n];
         flag |= acc_flags(n, diff);
         const int32_t ir = clamp_ir(n, scaled_mac(diff, shift), 0, flag);
-        mac_ir(s, n, p[n] + ir0 * ir, shift, lm, flag);
+        mac_ir(out, n, p[n] + ir0 * ir, shift, lm, flag);
     }
-    push_color(s, flag);
+    push_color(s, out, flag);
+    return out;
 }
 
 // RGBC's colour byte n times IRn, on the scale that interpolate expects.
-PSX_GTE_INLINE int64_t color_times_ir(const psx_gte_state &s, int n) {
-    return int64_t{color_byte(s.data[RGBC], n)} * low16s(s.data[IR0 + n]) * 16;
+PSX_GTE_INLINE int64_t color_times_ir(const psx_gte_state &s, const MacIr &in, int n) {
+    return int64_t{color_byte(s.data[RGBC], n)} * in.ir[n - 1] * 16;
 }
 
 // Colour with depth cue: RGBC x IR1-IR3, interpolated toward the far colour.
-PSX_GTE_INLINE void color_step_cd(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
-    interpolate(s, color_times_ir(s, 1), color_times_ir(s, 2), color_times_ir(s, 3), shift, lm, flag);
+PSX_GTE_INLINE MacIr color_step_cd(psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
+    return interpolate(s, color_times_ir(s, in, 1), color_times_ir(s, in, 2), color_times_ir(s, in, 3), shift, lm,
+                       flag);
 }
 
 // Colour without depth cue: RGBC x IR1-IR3 into MAC1-MAC3 and IR1-IR3, pushed.
 // The products stay below 2^28, so no 44-bit test and no MAC flag.
-PSX_GTE_INLINE void color_step_cc(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
-    for (int n = 1; n <= 3; ++n) {
-        const int32_t x = static_cast<int32_t>(color_times_ir(s, n) >> shift);
-        s.data[MAC0 + n] = x;
-        s.data[IR0 + n] = clamp_ir(n, x, lm, flag);
-    }
-    push_color(s, flag);
+PSX_GTE_INLINE MacIr color_step_cc(psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
+    MacIr out;
+    for (int n = 1; n <= 3; ++n)
+        row_mac_ir(out, n, color_times_ir(s, in, n), shift, lm, flag);
+    push_color(s, out, flag);
+    return out;
 }
 
 // The same steps as whole operations on a record, FLAG included.
 inline void set_mac_ir(psx_gte_state &s, int n, int64_t value, int shift, int lm) {
     uint32_t flag = 0;
-    mac_ir(s, n, value, shift, lm, flag);
+    MacIr v{{s.data[MAC1], s.data[MAC2], s.data[MAC3]}, {s.data[IR1], s.data[IR2], s.data[IR3]}};
+    mac_ir(v, n, value, shift, lm, flag);
+    store(s, v);
     set_flag(s, flag);
 }
 inline int64_t row_dot(psx_gte_state &s, int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x,
@@ -160,17 +182,17 @@ inline int64_t row_dot(psx_gte_state &s, int n, int64_t base, int32_t m1, int32_
 }
 inline void push_color(psx_gte_state &s) {
     uint32_t flag = 0;
-    push_color(s, flag);
+    push_color(s, MacIr{{s.data[MAC1], s.data[MAC2], s.data[MAC3]}, {}}, flag);
     set_flag(s, flag);
 }
 inline void interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm) {
     uint32_t flag = 0;
-    interpolate(s, p1, p2, p3, shift, lm, flag);
+    store(s, interpolate(s, p1, p2, p3, shift, lm, flag));
     set_flag(s, flag);
 }
 inline void color_step_cc(psx_gte_state &s, int shift, int lm) {
     uint32_t flag = 0;
-    color_step_cc(s, shift, lm, flag);
+    store(s, color_step_cc(s, ir_of(s), shift, lm, flag));
     set_flag(s, flag);
 }
 

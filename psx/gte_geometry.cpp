@@ -33,19 +33,22 @@ uint32_t cmd_op(psx_gte_state &s, uint32_t) {
     const int64_t d1 = low16s(s.ctrl[RT11RT12]), d2 = low16s(s.ctrl[RT22RT23]), d3 = low16s(s.ctrl[RT33]);
     // The differences fit 32 bits, so the 44-bit test never fires.
     uint32_t flag = 0;
-    mac_ir(s, 1, d2 * ir3 - d3 * ir2, Shift, Lm, flag);
-    mac_ir(s, 2, d3 * ir1 - d1 * ir3, Shift, Lm, flag);
-    mac_ir(s, 3, d1 * ir2 - d2 * ir1, Shift, Lm, flag);
+    MacIr out;
+    mac_ir(out, 1, d2 * ir3 - d3 * ir2, Shift, Lm, flag);
+    mac_ir(out, 2, d3 * ir1 - d1 * ir3, Shift, Lm, flag);
+    mac_ir(out, 3, d1 * ir2 - d2 * ir1, Shift, Lm, flag);
+    store(s, out);
     return flag;
 }
 
 template <int Shift, int Lm>
 uint32_t cmd_sqr(psx_gte_state &s, uint32_t) {
     uint32_t flag = 0;
-    for (int n = 1; n <= 3; ++n) {
-        const int64_t ir = low16s(s.data[IR0 + n]);
-        mac_ir(s, n, ir * ir, Shift, Lm, flag);
-    }
+    const MacIr in = ir_of(s);
+    MacIr out;
+    for (int n = 1; n <= 3; ++n)
+        mac_ir(out, n, int64_t{in.ir[n - 1]} * in.ir[n - 1], Shift, Lm, flag);
+    store(s, out);
     return flag;
 }
 

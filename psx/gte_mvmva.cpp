@@ -60,10 +60,13 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
         int64_t sum[3];
         for (int r = 0; r < 3; ++r)
             sum[r] = matrix_row(r, m, t[r], vec[0], vec[1], vec[2], flag);
+        MacIr out;
         for (int r = 0; r < 3; ++r)
-            row_mac_ir(s, r + 1, sum[r], Shift, Lm, flag);
+            row_mac_ir(out, r + 1, sum[r], Shift, Lm, flag);
+        store(s, out);
         return flag;
     }
+    MacIr out;
     for (int r = 1; r <= 3; ++r) {
         // Far colour: the hardware drops the translation and first column from
         // the result, but their partial sum still raises MAC and IR flags.
@@ -72,8 +75,9 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
         flag |= acc_flags(r, partial);
         const int32_t u = scaled_mac(partial, Shift);
         flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
-        mac_ir(s, r, int64_t{m(k + 1)} * vec[1] + int64_t{m(k + 2)} * vec[2], Shift, Lm, flag);
+        mac_ir(out, r, int64_t{m(k + 1)} * vec[1] + int64_t{m(k + 2)} * vec[2], Shift, Lm, flag);
     }
+    store(s, out);
     return flag;
 }
 
