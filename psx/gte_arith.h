@@ -73,14 +73,19 @@ PSX_GTE_INLINE void row_mac_ir(MacIr &out, int n, int64_t acc44, int shift, int 
 // cannot leave 44 bits while the base stays this far inside them.
 inline constexpr int64_t ROW_SAFE_BASE = ACC_MAX - 3 * (int64_t{1} << 30);
 
+// Whether a base lies that far inside: then no partial sum of its row can leave 44 bits.
+PSX_GTE_INLINE bool row_base_safe(int64_t base) { return in_range(base, -ROW_SAFE_BASE, ROW_SAFE_BASE); }
+
 // One matrix row times a vector plus a base (already scaled by 0x1000): each
 // partial sum, in the order m1*x, m2*y, m3*z, is tested against the 44-bit
 // bounds of row n and truncated, so a row can raise both its POS and NEG flag.
-// Returns the 44-bit sum.
+// Returns the 44-bit sum. With Checked false the caller has proved the base
+// safe, and the test is skipped.
+template <bool Checked = true>
 PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x, int32_t y,
                                int32_t z, uint32_t &flag) {
     const int64_t a = int64_t{m1} * x, b = int64_t{m2} * y, c = int64_t{m3} * z;
-    if (in_range(base, -ROW_SAFE_BASE, ROW_SAFE_BASE)) [[likely]]
+    if (!Checked || row_base_safe(base)) [[likely]]
         return base + a + b + c; // no partial sum can reach the bounds
     int64_t acc = wrap44(base);
     for (const int64_t term : {a, b, c}) {
@@ -100,9 +105,10 @@ struct MatrixView {
 };
 
 // Row r (0..2) of a matrix times (x, y, z) plus a base, as row_sum computes it.
+template <bool Checked = true>
 PSX_GTE_INLINE int64_t matrix_row(int r, MatrixView m, int64_t base, int32_t x, int32_t y, int32_t z,
                                   uint32_t &flag) {
-    return row_sum(r + 1, base, m(3 * r), m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
+    return row_sum<Checked>(r + 1, base, m(3 * r), m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
 }
 
 // A colour channel is MACn / 16 clamped to 0..255.

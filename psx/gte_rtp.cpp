@@ -27,10 +27,33 @@ struct Vertex {
     int32_t sx2, sy2;
 };
 
+// The translation scaled by 0x1000, the base of RT's row i.
+PSX_GTE_INLINE int64_t translation(const psx_gte_state &s, int i) { return int64_t{s.ctrl[TRX + i]} << FRACTION_BITS; }
+
+// SZ3 from the depth, with IR3's flag (depth outside -0x8000..0x7FFF) and the
+// depth's (outside 0..0xFFFF): one test covers both for a depth in front.
+PSX_GTE_INLINE uint32_t clamp_depth(int64_t z, uint32_t &flag) {
+    if (in_range(z, 0, IR_MAX)) [[likely]]
+        return static_cast<uint32_t>(z);
+    flag |= in_range(z, IR_MIN, IR_MAX) ? 0 : FLAG_IR3_SAT;
+    return static_cast<uint32_t>(clamp_bit(z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
+}
+
+// SX2 or SY2 from a screen sum, with MAC0's flags for the sum: a sum whose
+// coordinate is in range fits 32 bits, so one test covers both on screen.
+PSX_GTE_INLINE int32_t clamp_screen(int64_t sum, uint32_t sat, uint32_t &flag) {
+    const int64_t c = sum >> SCREEN_FRACTION_BITS;
+    if (in_range(c, SXY_MIN, SXY_MAX)) [[likely]]
+        return static_cast<int32_t>(c);
+    flag |= mac0_flags(sum) | sat;
+    return c < SXY_MIN ? SXY_MIN : SXY_MAX;
+}
+
 // Rotation, translation and projection of vertex n, computed in registers.
 // Control registers are read where they are used: no command writes them,
-// and loads from the record cost less than spilled copies of them.
-template <int Shift, int Lm>
+// and loads from the record cost less than spilled copies of them. With
+// Checked false the caller has proved every translation a safe row base.
+template <int Shift, int Lm, bool Checked = true>
 PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     Vertex v;
     v.vx = low16s(s.data[VXY0 + 2 * n]);
@@ -39,7 +62,7 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     const MatrixView rt{&s.ctrl[RT11RT12]};
     int64_t raw[3];
     for (int i = 0; i < 3; ++i) {
-        raw[i] = matrix_row(i, rt, int64_t{s.ctrl[TRX + i]} << FRACTION_BITS, v.vx, v.vy, v.vz, flag);
+        raw[i] = matrix_row<Checked>(i, rt, translation(s, i), v.vx, v.vy, v.vz, flag);
         v.mac[i] = wrap32(raw[i] >> Shift);
     }
     v.ir[0] = clamp_ir(1, v.mac[0], Lm, flag);
@@ -49,8 +72,7 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     uint32_t no_flag = 0;
     v.ir[2] = clamp_ir(3, v.mac[2], Lm, no_flag);
     v.z = raw[2] >> FRACTION_BITS;
-    flag |= in_range(v.z, IR_MIN, IR_MAX) ? 0 : FLAG_IR3_SAT;
-    v.sz3 = static_cast<uint32_t>(clamp_bit(v.z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
+    v.sz3 = clamp_depth(v.z, flag);
 
     v.q = UNR_SATURATED;
     const uint32_t h = low16u(s.ctrl[H]); // H reads sign-extended but divides unsigned
@@ -62,10 +84,14 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     // Screen point from the unwrapped sums: SX2/SY2 never see MAC0's wrap.
     v.x = int64_t{v.ir[0]} * v.q + s.ctrl[OFX];
     v.y = int64_t{v.ir[1]} * v.q + s.ctrl[OFY];
-    flag |= mac0_flags(v.x) | mac0_flags(v.y);
-    v.sx2 = static_cast<int32_t>(clamp_bit(v.x >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SX2_SAT, flag));
-    v.sy2 = static_cast<int32_t>(clamp_bit(v.y >> SCREEN_FRACTION_BITS, SXY_MIN, SXY_MAX, FLAG_SY2_SAT, flag));
+    v.sx2 = clamp_screen(v.x, FLAG_SX2_SAT, flag);
+    v.sy2 = clamp_screen(v.y, FLAG_SY2_SAT, flag);
     return v;
+}
+
+// A screen point as SXY packs it: SX in the low half, SY in the high.
+PSX_GTE_INLINE int32_t sxy(const Vertex &v) {
+    return static_cast<int32_t>((static_cast<uint32_t>(v.sy2) << 16) | (static_cast<uint32_t>(v.sx2) & 0xFFFFu));
 }
 
 // Stores a vertex's results and pushes the SZ and SXY FIFOs.
@@ -81,7 +107,29 @@ PSX_GTE_INLINE void store(psx_gte_state &s, const Vertex &v) {
     s.data[MAC0] = wrap32(v.y);
     s.data[SXY0] = s.data[SXY1];
     s.data[SXY1] = s.data[SXY2];
-    s.data[SXY2] = static_cast<int32_t>((static_cast<uint32_t>(v.sy2) << 16) | (static_cast<uint32_t>(v.sx2) & 0xFFFFu));
+    s.data[SXY2] = sxy(v);
+}
+
+// RTPT with no hook: the three independent projections run side by side in
+// registers and the record gets what three stores in turn would leave (MAC0
+// is left to the depth cue, which writes it last).
+template <int Shift, int Lm, bool Checked>
+PSX_GTE_INLINE uint32_t project_three(psx_gte_state &s, uint32_t &flag) {
+    const Vertex v0 = project<Shift, Lm, Checked>(s, 0, flag);
+    const Vertex v1 = project<Shift, Lm, Checked>(s, 1, flag);
+    const Vertex v2 = project<Shift, Lm, Checked>(s, 2, flag);
+    for (int i = 0; i < 3; ++i) {
+        s.data[MAC1 + i] = v2.mac[i];
+        s.data[IR1 + i] = v2.ir[i];
+    }
+    s.data[SZ0] = s.data[SZ3];
+    s.data[SZ1] = static_cast<int32_t>(v0.sz3);
+    s.data[SZ2] = static_cast<int32_t>(v1.sz3);
+    s.data[SZ3] = static_cast<int32_t>(v2.sz3);
+    s.data[SXY0] = sxy(v0);
+    s.data[SXY1] = sxy(v1);
+    s.data[SXY2] = sxy(v2);
+    return v2.q;
 }
 
 // The hooks, with the record holding the vertex's results.
@@ -119,15 +167,12 @@ template <int Shift, int Lm>
 uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
     uint32_t flag = 0;
     if (psx_gte_vertex_hook == nullptr && precise_hook == nullptr) [[likely]] {
-        // No hook sees the record between vertices: the three independent
-        // projections run side by side, and the results are stored after.
-        const Vertex v0 = project<Shift, Lm>(s, 0, flag);
-        const Vertex v1 = project<Shift, Lm>(s, 1, flag);
-        const Vertex v2 = project<Shift, Lm>(s, 2, flag);
-        store(s, v0);
-        store(s, v1);
-        store(s, v2);
-        depth_cue(s, v2.q, flag);
+        // No hook sees the record between vertices. Translations this far
+        // inside 44 bits (all but the extremes) spare every row its test.
+        const bool safe = row_base_safe(translation(s, 0)) && row_base_safe(translation(s, 1)) &&
+                          row_base_safe(translation(s, 2));
+        const uint32_t q = safe ? project_three<Shift, Lm, false>(s, flag) : project_three<Shift, Lm, true>(s, flag);
+        depth_cue(s, q, flag);
         return flag;
     }
     Vertex v{};
