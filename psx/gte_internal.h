@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 // The arithmetic helpers are small and hot: inline them into every command.
 #if defined(__GNUC__)
@@ -122,14 +123,19 @@ inline constexpr int64_t IR0_MAX = 0x1000;
 // The commands' shift: sf selects 12 fraction bits.
 inline constexpr int FRACTION_BITS = 12;
 
-// True when lo <= v <= hi: one unsigned comparison (wrapping subtraction).
-PSX_GTE_INLINE bool in_range(int64_t v, int64_t lo, int64_t hi) {
-    return static_cast<uint64_t>(v) - static_cast<uint64_t>(lo) <= static_cast<uint64_t>(hi - lo);
+// True when lo <= v <= hi: one unsigned comparison (wrapping subtraction), in
+// the width of v (32-bit values need no widening first).
+template <class T>
+PSX_GTE_INLINE bool in_range(T v, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
+    static_assert(std::is_signed_v<T> && sizeof(T) >= sizeof(int32_t));
+    using U = std::make_unsigned_t<T>;
+    return static_cast<U>(static_cast<U>(v) - static_cast<U>(lo)) <= static_cast<U>(static_cast<U>(hi) - static_cast<U>(lo));
 }
 
 // Clamps v to lo..hi, OR-ing `bit` into flag when it had to. Clamps are rare
 // in real use, so the test is one predictable branch.
-PSX_GTE_INLINE int64_t clamp_bit(int64_t v, int64_t lo, int64_t hi, uint32_t bit, uint32_t &flag) {
+template <class T>
+PSX_GTE_INLINE T clamp_bit(T v, std::type_identity_t<T> lo, std::type_identity_t<T> hi, uint32_t bit, uint32_t &flag) {
     if (in_range(v, lo, hi)) [[likely]]
         return v;
     flag |= bit;
