@@ -142,19 +142,20 @@ void BM_UnrDivide(benchmark::State &state) {
 BENCHMARK(BM_UnrDivide)->Name("unr_divide");
 
 template <class Impl>
-double ns_per_polygon(psx_gte_state s, const std::vector<uint32_t> &m, int64_t iterations, uint32_t &cycles) {
+double ns_per_polygon(psx_gte_state s, const std::vector<uint32_t> &m, int64_t iterations, Cost &cost) {
     uint32_t out[9] = {};
-    cycles = 0;
+    cost = Cost{};
     const auto start = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < iterations; ++i) {
         const size_t p = static_cast<size_t>(i) % MESH;
-        cycles += polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out);
+        polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out, cost);
     }
     benchmark::DoNotOptimize(out);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
            static_cast<double>(iterations);
 }
 
+// Items are polygons; `commands` counts the GTE commands among them, per second.
 void BM_GameFrame(benchmark::State &state) {
     psx_gte_tools::EdgeRandom rng(1234 + static_cast<uint64_t>(state.thread_index()));
     const psx_gte_state start = game_record(rng);
@@ -162,18 +163,20 @@ void BM_GameFrame(benchmark::State &state) {
     psx_gte_state s = start;
     uint32_t out[9] = {};
     uint32_t index = 0;
+    Cost cost;
     for (auto _ : state) {
-        polygon<Module>(s, &m[(index % MESH) * MESH_STRIDE], index, out);
+        polygon<Module>(s, &m[(index % MESH) * MESH_STRIDE], index, out, cost);
         ++index;
     }
     benchmark::DoNotOptimize(out);
     state.SetItemsProcessed(state.iterations());
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);
     if (state.thread_index() == 0 && state.threads() == 1) {
         const int64_t n = state.iterations();
-        uint32_t cycles = 0;
-        const double mine = ns_per_polygon<Module>(start, m, n, cycles);
-        const double theirs = ns_per_polygon<Reference>(start, m, n, cycles);
-        state.counters["x_console"] = console_ns(cycles) / static_cast<double>(n) / mine;
+        Cost c;
+        const double mine = ns_per_polygon<Module>(start, m, n, c);
+        const double theirs = ns_per_polygon<Reference>(start, m, n, c);
+        state.counters["x_console"] = console_ns(1) * static_cast<double>(c.cycles) / static_cast<double>(n) / mine;
         state.counters["x_reference"] = theirs / mine;
     }
 }

@@ -32,12 +32,13 @@ template <class Impl>
 
 template <class Impl>
 [[gnu::noinline]] uint32_t measured(psx_gte_state &s, const std::vector<uint32_t> &m, long n) {
-    uint32_t out[9] = {}, cycles = 0;
+    uint32_t out[9] = {};
+    Cost cost;
     for (long i = 0; i < n; ++i) {
         const size_t p = static_cast<size_t>(i) % MESH;
-        cycles += polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out);
+        polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out, cost);
     }
-    return cycles + out[0];
+    return static_cast<uint32_t>(cost.cycles) + out[0];
 }
 
 template <class Impl>

@@ -144,13 +144,16 @@ inline constexpr Named commands[] = {
 // One polygon of a 3-D frame, as a game's inner loop issues it: load three
 // vertices, RTPT, NCLIP, and for a front face AVSZ3, three normals and NCCT or
 // NCDT, then store the screen points, depth and colours; every eighth polygon
-// also an MVMVA and an RTPS. Returns the console cycles of the commands run.
+// also an MVMVA and an RTPS. Adds the commands run and their console cycles to `cost`.
+struct Cost {
+    uint64_t commands = 0, cycles = 0;
+};
 template <class Impl>
-inline uint32_t polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out) {
-    uint32_t cycles = 0;
+inline void polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out, Cost &cost) {
     auto run = [&](uint32_t word) {
         Impl::command(&s, word);
-        cycles += psx_gte_command_cycles(word);
+        cost.cycles += psx_gte_command_cycles(word);
+        ++cost.commands;
     };
     for (int r = 0; r < 6; ++r)
         Impl::write_data(&s, r, mesh[r]);
@@ -176,7 +179,6 @@ inline uint32_t polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, 
         out[7] = Impl::read_data(&s, PSX_GTE_SXY2);
         out[8] = Impl::read_ctrl(&s, PSX_GTE_FLAG);
     }
-    return cycles;
 }
 
 inline constexpr size_t MESH = 512; // polygons
