@@ -5,17 +5,41 @@
 //                (its cycles at 33.8688 MHz)
 //   x_reference  how many times faster than the frozen reference module,
 //                both timed in this run with the same loop
+// Both counters come from the same loop run for the module and the reference
+// in alternating rounds, each side's median round taken, so that a burst of
+// load on a shared machine hits both sides alike and moves no median far.
 #include "workload.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace psx_gte_bench;
+
+constexpr int ROUNDS = 9;
+
+// Median ns per iteration of `mine` and of `theirs` (each a callable timing
+// the given number of iterations and returning ns per iteration), over
+// ROUNDS alternating rounds that share `iterations` between them.
+template <class Mine, class Theirs>
+std::pair<double, double> interleaved(int64_t iterations, Mine mine, Theirs theirs) {
+    const int64_t per_round = std::max<int64_t>(1, iterations / ROUNDS);
+    std::array<double, ROUNDS> a{}, b{};
+    for (int r = 0; r < ROUNDS; ++r) {
+        a[r] = mine(per_round);
+        b[r] = theirs(per_round);
+    }
+    std::nth_element(a.begin(), a.begin() + ROUNDS / 2, a.end());
+    std::nth_element(b.begin(), b.begin() + ROUNDS / 2, b.end());
+    return {a[ROUNDS / 2], b[ROUNDS / 2]};
+}
 
 // ns per command of `Impl` over a fresh copy of the pool.
 template <class Impl>
@@ -47,9 +71,9 @@ void BM_Command(benchmark::State &state, uint32_t word, bool overflow) {
         i = (i + 1) % POOL;
     }
     benchmark::DoNotOptimize(records.data());
-    const int64_t n = state.iterations();
-    const double mine = ns_per_command<Module>(start, word, n);
-    const double theirs = ns_per_command<Reference>(start, word, n);
+    const auto [mine, theirs] = interleaved(
+        state.iterations(), [&](int64_t n) { return ns_per_command<Module>(start, word, n); },
+        [&](int64_t n) { return ns_per_command<Reference>(start, word, n); });
     state.counters["x_console"] = console_ns(psx_gte_command_cycles(word)) / mine;
     state.counters["x_reference"] = theirs / mine;
 }
@@ -95,9 +119,10 @@ void BM_Register(benchmark::State &state) {
     }
     benchmark::DoNotOptimize(sink);
     benchmark::DoNotOptimize(s);
-    const int64_t n = state.iterations();
-    state.counters["x_reference"] =
-        ns_per_move<Reference, Control, Write>(s, n) / ns_per_move<Module, Control, Write>(s, n);
+    const auto [mine, theirs] = interleaved(
+        state.iterations(), [&](int64_t n) { return ns_per_move<Module, Control, Write>(s, n); },
+        [&](int64_t n) { return ns_per_move<Reference, Control, Write>(s, n); });
+    state.counters["x_reference"] = theirs / mine;
 }
 BENCHMARK(BM_Register<false, false>)->Name("read_data");
 BENCHMARK(BM_Register<false, true>)->Name("write_data");
@@ -136,8 +161,10 @@ void BM_UnrDivide(benchmark::State &state) {
         i = (i + 1) % POOL;
     }
     benchmark::DoNotOptimize(sink);
-    const int64_t n = state.iterations();
-    state.counters["x_reference"] = ns_per_division<Reference>(v, n) / ns_per_division<Module>(v, n);
+    const auto [mine, theirs] =
+        interleaved(state.iterations(), [&](int64_t n) { return ns_per_division<Module>(v, n); },
+                    [&](int64_t n) { return ns_per_division<Reference>(v, n); });
+    state.counters["x_reference"] = theirs / mine;
 }
 BENCHMARK(BM_UnrDivide)->Name("unr_divide");
 
@@ -172,11 +199,20 @@ void BM_GameFrame(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);
     if (state.thread_index() == 0 && state.threads() == 1) {
-        const int64_t n = state.iterations();
-        Cost c;
-        const double mine = ns_per_polygon<Module>(start, m, n, c);
-        const double theirs = ns_per_polygon<Reference>(start, m, n, c);
-        state.counters["x_console"] = console_ns(1) * static_cast<double>(c.cycles) / static_cast<double>(n) / mine;
+        double cycles_per_polygon = 0;
+        const auto [mine, theirs] = interleaved(
+            state.iterations(),
+            [&](int64_t n) {
+                Cost c;
+                const double ns = ns_per_polygon<Module>(start, m, n, c);
+                cycles_per_polygon = static_cast<double>(c.cycles) / static_cast<double>(n);
+                return ns;
+            },
+            [&](int64_t n) {
+                Cost c;
+                return ns_per_polygon<Reference>(start, m, n, c);
+            });
+        state.counters["x_console"] = console_ns(1) * cycles_per_polygon / mine;
         state.counters["x_reference"] = theirs / mine;
     }
 }
