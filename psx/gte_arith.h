@@ -48,7 +48,7 @@ PSX_GTE_INLINE void store(psx_gte_state &s, const MacIr &v) {
 
 // IR1-IR3 as the record holds them, for the steps that start from them.
 PSX_GTE_INLINE MacIr ir_of(const psx_gte_state &s) {
-    return MacIr{{0, 0, 0}, {low16s(s.data[IR1]), low16s(s.data[IR2]), low16s(s.data[IR3])}};
+    return MacIr{{0, 0, 0}, {load_low16s(s.data[IR1]), load_low16s(s.data[IR2]), load_low16s(s.data[IR3])}};
 }
 
 // Tests `value` (as passed, unshifted) against the 44-bit bounds, truncates
@@ -101,7 +101,9 @@ PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, int32_t m1, int32_t m2, int3
 // read where they are used, which keeps them out of spilled temporaries.
 struct MatrixView {
     const int32_t *w;
-    PSX_GTE_INLINE int32_t operator()(int k) const { return k % 2 == 0 ? low16s(w[k / 2]) : high16s(w[k / 2]); }
+    PSX_GTE_INLINE int32_t operator()(int k) const {
+        return k % 2 == 0 ? load_low16s(w[k / 2]) : load_high16s(w[k / 2]);
+    }
 };
 
 // Row r (0..2) of a matrix times (x, y, z) plus a base, as row_sum computes it.
@@ -138,7 +140,7 @@ PSX_GTE_INLINE void push_color(psx_gte_state &s, const MacIr &v, uint32_t &flag)
 PSX_GTE_INLINE MacIr interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
                                  uint32_t &flag) {
     const int64_t p[4] = {0, p1, p2, p3};
-    const int64_t ir0 = low16s(s.data[IR0]);
+    const int64_t ir0 = load_low16s(s.data[IR0]);
     MacIr out;
     for (int n = 1; n <= 3; ++n) {
         const int64_t diff = (int64_t{s.ctrl[RFC + n - 1]} << FRACTION_BITS) - p[n];

@@ -8,9 +8,9 @@ namespace {
 // The light matrix LLM times vertex v into MAC1-MAC3 and IR1-IR3.
 // The sums stay below 2^32, so their 44-bit test never fires.
 PSX_GTE_INLINE MacIr light_step1(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag) {
-    const int64_t x = low16s(s.data[VXY0 + 2 * v]);
-    const int64_t y = high16s(s.data[VXY0 + 2 * v]);
-    const int64_t z = low16s(s.data[VZ0 + 2 * v]);
+    const int64_t x = load_low16s(s.data[VXY0 + 2 * v]);
+    const int64_t y = load_high16s(s.data[VXY0 + 2 * v]);
+    const int64_t z = load_low16s(s.data[VZ0 + 2 * v]);
     const MatrixView llm{&s.ctrl[L11L12]};
     MacIr out;
     for (int n = 1; n <= 3; ++n) {
@@ -83,9 +83,9 @@ PSX_GTE_COLOR_COMMAND(cmd_dpct, {
     return out;
 });
 
-PSX_GTE_COLOR_COMMAND(cmd_intpl, return interpolate(s, int64_t{low16s(s.data[IR1])} << FRACTION_BITS,
-                                                    int64_t{low16s(s.data[IR2])} << FRACTION_BITS,
-                                                    int64_t{low16s(s.data[IR3])} << FRACTION_BITS, shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_intpl, return interpolate(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
+                                                    int64_t{load_low16s(s.data[IR2])} << FRACTION_BITS,
+                                                    int64_t{load_low16s(s.data[IR3])} << FRACTION_BITS, shift, lm, flag));
 
 PSX_GTE_COLOR_COMMAND(cmd_dcpl, return color_step_cd(s, ir_of(s), shift, lm, flag));
 
@@ -119,7 +119,7 @@ PSX_GTE_COLOR_COMMAND(cmd_cdp, return color_step_cd(s, light_step2(s, ir_of(s), 
 PSX_GTE_COLOR_COMMAND(cmd_cc, return color_step_cc(s, light_step2(s, ir_of(s), shift, lm, flag), shift, lm, flag));
 
 PSX_GTE_COLOR_COMMAND(cmd_gpf, {
-    const int64_t ir0 = low16s(s.data[IR0]);
+    const int64_t ir0 = load_low16s(s.data[IR0]);
     const MacIr in = ir_of(s);
     MacIr out;
     for (int n = 1; n <= 3; ++n)
@@ -130,7 +130,7 @@ PSX_GTE_COLOR_COMMAND(cmd_gpf, {
 
 // GPL widens MACn and scales it up by the shift before the product is added.
 PSX_GTE_COLOR_COMMAND(cmd_gpl, {
-    const int64_t ir0 = low16s(s.data[IR0]);
+    const int64_t ir0 = load_low16s(s.data[IR0]);
     const MacIr in = ir_of(s);
     MacIr out;
     for (int n = 1; n <= 3; ++n)

@@ -19,9 +19,9 @@ PSX_GTE_INLINE uint32_t average_depth(psx_gte_state &s, int32_t zsf, int64_t sum
 
 template <int Shift, int Lm>
 uint32_t cmd_nclip(psx_gte_state &s, uint32_t) {
-    const int64_t x0 = low16s(s.data[SXY0]), y0 = high16s(s.data[SXY0]);
-    const int64_t x1 = low16s(s.data[SXY1]), y1 = high16s(s.data[SXY1]);
-    const int64_t x2 = low16s(s.data[SXY2]), y2 = high16s(s.data[SXY2]);
+    const int64_t x0 = load_low16s(s.data[SXY0]), y0 = load_high16s(s.data[SXY0]);
+    const int64_t x1 = load_low16s(s.data[SXY1]), y1 = load_high16s(s.data[SXY1]);
+    const int64_t x2 = load_low16s(s.data[SXY2]), y2 = load_high16s(s.data[SXY2]);
     const int64_t v = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
     s.data[MAC0] = wrap32(v);
     return mac0_flags(v);
@@ -29,8 +29,8 @@ uint32_t cmd_nclip(psx_gte_state &s, uint32_t) {
 
 template <int Shift, int Lm>
 uint32_t cmd_op(psx_gte_state &s, uint32_t) {
-    const int64_t ir1 = low16s(s.data[IR1]), ir2 = low16s(s.data[IR2]), ir3 = low16s(s.data[IR3]);
-    const int64_t d1 = low16s(s.ctrl[RT11RT12]), d2 = low16s(s.ctrl[RT22RT23]), d3 = low16s(s.ctrl[RT33]);
+    const int64_t ir1 = load_low16s(s.data[IR1]), ir2 = load_low16s(s.data[IR2]), ir3 = load_low16s(s.data[IR3]);
+    const int64_t d1 = load_low16s(s.ctrl[RT11RT12]), d2 = load_low16s(s.ctrl[RT22RT23]), d3 = load_low16s(s.ctrl[RT33]);
     // The differences fit 32 bits, so the 44-bit test never fires.
     uint32_t flag = 0;
     MacIr out;
@@ -54,13 +54,13 @@ uint32_t cmd_sqr(psx_gte_state &s, uint32_t) {
 
 template <int Shift, int Lm>
 uint32_t cmd_avsz3(psx_gte_state &s, uint32_t) {
-    return average_depth(s, low16s(s.ctrl[ZSF3]),
+    return average_depth(s, load_low16s(s.ctrl[ZSF3]),
                          int64_t{low16u(s.data[SZ1])} + low16u(s.data[SZ2]) + low16u(s.data[SZ3]));
 }
 
 template <int Shift, int Lm>
 uint32_t cmd_avsz4(psx_gte_state &s, uint32_t) {
-    return average_depth(s, low16s(s.ctrl[ZSF4]),
+    return average_depth(s, load_low16s(s.ctrl[ZSF4]),
                          int64_t{low16u(s.data[SZ0])} + low16u(s.data[SZ1]) + low16u(s.data[SZ2]) +
                              low16u(s.data[SZ3]));
 }

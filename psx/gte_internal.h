@@ -5,7 +5,10 @@
 
 #include "psx/gte.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 
@@ -101,6 +104,19 @@ constexpr int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 constexpr int32_t low16s(int32_t w) { return static_cast<int16_t>(w); }
 constexpr int32_t high16s(int32_t w) { return static_cast<int16_t>(static_cast<uint32_t>(w) >> 16); }
 constexpr uint32_t low16u(int32_t w) { return static_cast<uint32_t>(w) & 0xFFFFu; }
+
+// The same signed views of a word in the record, loaded on their own: one
+// sign-extending 16-bit load each, where a whole-word load needs a shift too.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+template <int High>
+PSX_GTE_INLINE int32_t load16s(const int32_t &w) {
+    constexpr std::size_t offset = (std::endian::native == std::endian::little) == (High != 0) ? 2 : 0;
+    int16_t half;
+    std::memcpy(&half, reinterpret_cast<const unsigned char *>(&w) + offset, sizeof half);
+    return half;
+}
+PSX_GTE_INLINE int32_t load_low16s(const int32_t &w) { return load16s<0>(w); }
+PSX_GTE_INLINE int32_t load_high16s(const int32_t &w) { return load16s<1>(w); }
 
 // Entry k (0..8, row by row) of the 3x3 matrix whose five words start at
 // control register `base`: two signed 16-bit entries a word, low half first.

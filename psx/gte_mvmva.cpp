@@ -18,7 +18,7 @@ PSX_GTE_INLINE void degenerate_matrix(const psx_gte_state &s, int32_t words[5]) 
     const int32_t r = color_byte(s.data[RGBC], 1) * 16;
     const int32_t rt13 = matrix_entry(s, RT11RT12, 2), rt22 = matrix_entry(s, RT11RT12, 4);
     words[0] = pair(-r, r);
-    words[1] = pair(low16s(s.data[IR0]), rt13);
+    words[1] = pair(load_low16s(s.data[IR0]), rt13);
     words[2] = pair(rt13, rt13);
     words[3] = pair(rt22, rt22);
     words[4] = rt22;
@@ -43,11 +43,11 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
     int32_t vec[3];
     if (v == V_IR) {
         for (int i = 0; i < 3; ++i)
-            vec[i] = low16s(s.data[IR1 + i]);
+            vec[i] = load_low16s(s.data[IR1 + i]);
     } else {
-        vec[0] = low16s(s.data[VXY0 + 2 * v]);
-        vec[1] = high16s(s.data[VXY0 + 2 * v]);
-        vec[2] = low16s(s.data[VZ0 + 2 * v]);
+        vec[0] = load_low16s(s.data[VXY0 + 2 * v]);
+        vec[1] = load_high16s(s.data[VXY0 + 2 * v]);
+        vec[2] = load_low16s(s.data[VZ0 + 2 * v]);
     }
 
     const int cv = cmd_cv(command);

@@ -56,9 +56,9 @@ PSX_GTE_INLINE int32_t clamp_screen(int64_t sum, uint32_t sat, uint32_t &flag) {
 template <int Shift, int Lm, bool Checked = true>
 PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     Vertex v;
-    v.vx = low16s(s.data[VXY0 + 2 * n]);
-    v.vy = high16s(s.data[VXY0 + 2 * n]);
-    v.vz = low16s(s.data[VZ0 + 2 * n]);
+    v.vx = load_low16s(s.data[VXY0 + 2 * n]);
+    v.vy = load_high16s(s.data[VXY0 + 2 * n]);
+    v.vz = load_low16s(s.data[VZ0 + 2 * n]);
     const MatrixView rt{&s.ctrl[RT11RT12]};
     int64_t raw[3];
     for (int i = 0; i < 3; ++i) {
@@ -145,7 +145,7 @@ PSX_GTE_INLINE void call_hooks(const Vertex &v, int n) {
 // The depth cue of the last vertex: IR0 clamps the full-width sum, as the
 // hardware does, while MAC0 keeps its low 32 bits.
 PSX_GTE_INLINE void depth_cue(psx_gte_state &s, uint32_t q, uint32_t &flag) {
-    const int64_t d = int64_t{low16s(s.ctrl[DQA])} * q + s.ctrl[DQB];
+    const int64_t d = int64_t{load_low16s(s.ctrl[DQA])} * q + s.ctrl[DQB];
     flag |= mac0_flags(d);
     s.data[MAC0] = wrap32(d);
     s.data[IR0] = static_cast<int32_t>(clamp_bit(d >> FRACTION_BITS, 0, IR0_MAX, FLAG_IR0_SAT, flag));
