@@ -104,6 +104,11 @@ constexpr int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 constexpr int32_t low16s(int32_t w) { return static_cast<int16_t>(w); }
 constexpr int32_t high16s(int32_t w) { return static_cast<int16_t>(static_cast<uint32_t>(w) >> 16); }
 constexpr uint32_t low16u(int32_t w) { return static_cast<uint32_t>(w) & 0xFFFFu; }
+// Two 16-bit values packed into a word, `lo` in the low half.
+constexpr int32_t pack16(int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(static_cast<uint32_t>(hi) << 16 | low16u(lo));
+}
+static_assert(low16s(pack16(-2, 3)) == -2 && high16s(pack16(-2, 3)) == 3);
 
 // The same signed views of a word in the record, loaded on their own: one
 // sign-extending 16-bit load each, where a whole-word load needs a shift too.

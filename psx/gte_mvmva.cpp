@@ -12,15 +12,12 @@ enum : int { CV_TR = 0, CV_BK = 1, CV_FC = 2, CV_NONE = 3 };
 // The hardware has no fourth matrix; that selection reads a mix of
 // registers, packed here into five words as the matrix registers are.
 PSX_GTE_INLINE void degenerate_matrix(const psx_gte_state &s, int32_t words[5]) {
-    const auto pair = [](int32_t lo, int32_t hi) {
-        return static_cast<int32_t>(static_cast<uint32_t>(hi) << 16 | (static_cast<uint32_t>(lo) & 0xFFFFu));
-    };
     const int32_t r = color_byte(s.data[RGBC], 1) * 16;
     const int32_t rt13 = matrix_entry(s, RT11RT12, 2), rt22 = matrix_entry(s, RT11RT12, 4);
-    words[0] = pair(-r, r);
-    words[1] = pair(load_low16s(s.data[IR0]), rt13);
-    words[2] = pair(rt13, rt13);
-    words[3] = pair(rt22, rt22);
+    words[0] = pack16(-r, r);
+    words[1] = pack16(load_low16s(s.data[IR0]), rt13);
+    words[2] = pack16(rt13, rt13);
+    words[3] = pack16(rt22, rt22);
     words[4] = rt22;
 }
 

@@ -20,7 +20,7 @@ inline constexpr int SCREEN_FRACTION_BITS = 16;
 // What one vertex produces, before any of it is stored.
 struct Vertex {
     int32_t vx, vy, vz;
-    int32_t mac[3], ir[3];
+    MacIr r; // MAC1-MAC3 and IR1-IR3
     int64_t z; // the depth before its clamp
     uint32_t sz3, q;
     int64_t x, y; // screen sums, 16 fraction bits
@@ -63,14 +63,14 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     int64_t raw[3];
     for (int i = 0; i < 3; ++i) {
         raw[i] = matrix_row<Checked>(i, rt, translation(s, i), v.vx, v.vy, v.vz, flag);
-        v.mac[i] = wrap32(raw[i] >> Shift);
+        v.r.mac[i] = wrap32(raw[i] >> Shift);
     }
-    v.ir[0] = clamp_ir(1, v.mac[0], Lm, flag);
-    v.ir[1] = clamp_ir(2, v.mac[1], Lm, flag);
+    v.r.ir[0] = clamp_ir(1, v.r.mac[0], Lm, flag);
+    v.r.ir[1] = clamp_ir(2, v.r.mac[1], Lm, flag);
     // IR3 is clamped without a flag; the flag follows the depth instead,
     // always taken with 12 fraction bits whatever sf says.
     uint32_t no_flag = 0;
-    v.ir[2] = clamp_ir(3, v.mac[2], Lm, no_flag);
+    v.r.ir[2] = clamp_ir(3, v.r.mac[2], Lm, no_flag);
     v.z = raw[2] >> FRACTION_BITS;
     v.sz3 = clamp_depth(v.z, flag);
 
@@ -82,24 +82,19 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
         flag |= FLAG_DIV_OVERFLOW;
 
     // Screen point from the unwrapped sums: SX2/SY2 never see MAC0's wrap.
-    v.x = int64_t{v.ir[0]} * v.q + s.ctrl[OFX];
-    v.y = int64_t{v.ir[1]} * v.q + s.ctrl[OFY];
+    v.x = int64_t{v.r.ir[0]} * v.q + s.ctrl[OFX];
+    v.y = int64_t{v.r.ir[1]} * v.q + s.ctrl[OFY];
     v.sx2 = clamp_screen(v.x, FLAG_SX2_SAT, flag);
     v.sy2 = clamp_screen(v.y, FLAG_SY2_SAT, flag);
     return v;
 }
 
 // A screen point as SXY packs it: SX in the low half, SY in the high.
-PSX_GTE_INLINE int32_t sxy(const Vertex &v) {
-    return static_cast<int32_t>((static_cast<uint32_t>(v.sy2) << 16) | (static_cast<uint32_t>(v.sx2) & 0xFFFFu));
-}
+PSX_GTE_INLINE int32_t sxy(const Vertex &v) { return pack16(v.sx2, v.sy2); }
 
 // Stores a vertex's results and pushes the SZ and SXY FIFOs.
 PSX_GTE_INLINE void store(psx_gte_state &s, const Vertex &v) {
-    for (int i = 0; i < 3; ++i) {
-        s.data[MAC1 + i] = v.mac[i];
-        s.data[IR1 + i] = v.ir[i];
-    }
+    store(s, v.r);
     s.data[SZ0] = s.data[SZ1];
     s.data[SZ1] = s.data[SZ2];
     s.data[SZ2] = s.data[SZ3];
@@ -118,10 +113,7 @@ PSX_GTE_INLINE uint32_t project_three(psx_gte_state &s, uint32_t &flag) {
     const Vertex v0 = project<Shift, Lm, Checked>(s, 0, flag);
     const Vertex v1 = project<Shift, Lm, Checked>(s, 1, flag);
     const Vertex v2 = project<Shift, Lm, Checked>(s, 2, flag);
-    for (int i = 0; i < 3; ++i) {
-        s.data[MAC1 + i] = v2.mac[i];
-        s.data[IR1 + i] = v2.ir[i];
-    }
+    store(s, v2.r);
     s.data[SZ0] = s.data[SZ3];
     s.data[SZ1] = static_cast<int32_t>(v0.sz3);
     s.data[SZ2] = static_cast<int32_t>(v1.sz3);
