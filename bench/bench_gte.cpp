@@ -45,14 +45,8 @@ std::pair<double, double> interleaved(int64_t iterations, Mine mine, Theirs thei
 template <class Impl>
 double ns_per_command(std::vector<psx_gte_state> records, uint32_t word, int64_t iterations) {
     const std::vector<psx_gte_state> pristine = records;
-    const bool restore = reads_own_results(word);
     const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < iterations; ++i) {
-        const size_t k = static_cast<size_t>(i) % POOL;
-        if (restore)
-            restore_mac_ir(records[k], pristine[k]);
-        Impl::command(&records[k], word);
-    }
+    run_commands<Impl>(records, pristine, word, iterations);
     benchmark::DoNotOptimize(records.data());
     benchmark::ClobberMemory();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
@@ -173,10 +167,7 @@ double ns_per_polygon(psx_gte_state s, const std::vector<uint32_t> &m, int64_t i
     uint32_t out[9] = {};
     cost = Cost{};
     const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < iterations; ++i) {
-        const size_t p = static_cast<size_t>(i) % MESH;
-        polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out, cost);
-    }
+    run_polygons<Impl>(s, m, iterations, out, cost);
     benchmark::DoNotOptimize(out);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
            static_cast<double>(iterations);

@@ -20,13 +20,7 @@ using namespace psx_gte_bench;
 template <class Impl>
 [[gnu::noinline]] uint32_t measured(std::vector<psx_gte_state> &records, const std::vector<psx_gte_state> &pristine,
                                     uint32_t word, long n) {
-    const bool restore = reads_own_results(word);
-    for (long i = 0; i < n; ++i) {
-        const size_t k = static_cast<size_t>(i) % POOL;
-        if (restore)
-            restore_mac_ir(records[k], pristine[k]);
-        Impl::command(&records[k], word);
-    }
+    run_commands<Impl>(records, pristine, word, n);
     return static_cast<uint32_t>(records[0].ctrl[PSX_GTE_FLAG]);
 }
 
@@ -34,10 +28,7 @@ template <class Impl>
 [[gnu::noinline]] uint32_t measured(psx_gte_state &s, const std::vector<uint32_t> &m, long n) {
     uint32_t out[9] = {};
     Cost cost;
-    for (long i = 0; i < n; ++i) {
-        const size_t p = static_cast<size_t>(i) % MESH;
-        polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out, cost);
-    }
+    run_polygons<Impl>(s, m, n, out, cost);
     return static_cast<uint32_t>(cost.cycles) + out[0];
 }
 

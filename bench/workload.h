@@ -128,6 +128,20 @@ inline bool reads_own_results(uint32_t word) {
     }
 }
 
+// The loop every command row times and counts: n runs of `word`, record after
+// record of the pool, putting back the inputs of commands that read their own results.
+template <class Impl>
+PSX_GTE_BENCH_INLINE void run_commands(std::vector<psx_gte_state> &records, const std::vector<psx_gte_state> &pristine,
+                                       uint32_t word, int64_t n) {
+    const bool restore = reads_own_results(word);
+    for (int64_t i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i) % POOL;
+        if (restore)
+            restore_mac_ir(records[k], pristine[k]);
+        Impl::command(&records[k], word);
+    }
+}
+
 struct Named {
     const char *name;
     uint32_t word;
@@ -200,6 +214,16 @@ inline std::vector<uint32_t> mesh(uint64_t seed) {
     return m;
 }
 inline constexpr size_t MESH_STRIDE = 13;
+
+// The loop the game-frame row times and counts: n polygons of mesh `m`, from its first.
+template <class Impl>
+PSX_GTE_BENCH_INLINE void run_polygons(psx_gte_state &s, const std::vector<uint32_t> &m, int64_t n, uint32_t *out,
+                                       Cost &cost) {
+    for (int64_t i = 0; i < n; ++i) {
+        const size_t p = static_cast<size_t>(i) % MESH;
+        polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out, cost);
+    }
+}
 
 } // namespace psx_gte_bench
 
