@@ -13,7 +13,9 @@
  *                 GTE access
  *
  * This program plays a few such instructions: it loads a vertex, projects
- * it with RTPS and reads the screen point and FLAG back.
+ * it with RTPS and reads the screen point and FLAG back. Given a file name,
+ * it also records every coprocessor access there, one per line, as the trace
+ * that `gte-check --trace FILE ADAPTER` replays through another GTE.
  */
 #include "psx/gte.h"
 
@@ -28,6 +30,9 @@ struct cpu {
     uint64_t gte_busy_until; /* the cycle at which the last command finishes */
 };
 
+/* Where the coprocessor traffic is recorded, when it is. */
+static FILE *trace;
+
 /* A GTE access waits until the running command has finished. */
 static void stall_for_gte(struct cpu *cpu) {
     if (cpu->cycles < cpu->gte_busy_until)
@@ -37,41 +42,59 @@ static void stall_for_gte(struct cpu *cpu) {
 static void mtc2(struct cpu *cpu, psx_gte_state *gte, int rt, int rd) {
     stall_for_gte(cpu);
     psx_gte_write_data(gte, rd, cpu->r[rt]);
+    if (trace)
+        fprintf(trace, "mtc2 %d 0x%08x\n", rd, (unsigned)cpu->r[rt]);
 }
 static void ctc2(struct cpu *cpu, psx_gte_state *gte, int rt, int rd) {
     stall_for_gte(cpu);
     psx_gte_write_ctrl(gte, rd, cpu->r[rt]);
+    if (trace)
+        fprintf(trace, "ctc2 %d 0x%08x\n", rd, (unsigned)cpu->r[rt]);
 }
 static void mfc2(struct cpu *cpu, const psx_gte_state *gte, int rt, int rd) {
     stall_for_gte(cpu);
     cpu->r[rt] = psx_gte_read_data(gte, rd);
+    if (trace)
+        fprintf(trace, "mfc2 %d\n", rd);
 }
 static void cfc2(struct cpu *cpu, const psx_gte_state *gte, int rt, int rd) {
     stall_for_gte(cpu);
     cpu->r[rt] = psx_gte_read_ctrl(gte, rd);
+    if (trace)
+        fprintf(trace, "cfc2 %d\n", rd);
 }
 static void lwc2(struct cpu *cpu, psx_gte_state *gte, int rt, int word) {
     stall_for_gte(cpu);
     psx_gte_write_data(gte, rt, cpu->memory[word]);
+    if (trace)
+        fprintf(trace, "mtc2 %d 0x%08x\n", rt, (unsigned)cpu->memory[word]);
 }
 static void swc2(struct cpu *cpu, const psx_gte_state *gte, int rt, int word) {
     stall_for_gte(cpu);
     cpu->memory[word] = psx_gte_read_data(gte, rt);
+    if (trace)
+        fprintf(trace, "mfc2 %d\n", rt);
 }
 static void cop2(struct cpu *cpu, psx_gte_state *gte, uint32_t command) {
     char text[64];
     stall_for_gte(cpu);
     psx_gte_command(gte, command);
+    if (trace)
+        fprintf(trace, "cop2 0x%08x\n", (unsigned)command);
     cpu->gte_busy_until = cpu->cycles + psx_gte_command_cycles(command);
     psx_gte_disassemble(command, text, sizeof text);
     printf("cycle %3llu: %s, busy for %u cycles\n", (unsigned long long)cpu->cycles, text,
            (unsigned)psx_gte_command_cycles(command));
 }
 
-int main(void) {
+int main(int argc, char **argv) {
     struct cpu cpu = {{0}, {0}, 0, 0};
     psx_gte_state gte;
     int32_t sx, sy;
+    if (argc > 1 && (trace = fopen(argv[1], "w")) == NULL) {
+        fprintf(stderr, "gte_example_host: cannot write %s\n", argv[1]);
+        return 2;
+    }
     psx_gte_reset(&gte);
 
     /* Identity rotation, projection distance 1000 (CTC2). */
@@ -101,5 +124,7 @@ int main(void) {
     sy = (int16_t)(cpu.memory[1] >> 16);
     printf("cycle %3llu: screen (%d, %d), depth %u, FLAG %08x\n", (unsigned long long)cpu.cycles, (int)sx,
            (int)sy, (unsigned)cpu.r[11], (unsigned)cpu.r[10]);
+    if (trace && fclose(trace) != 0)
+        return 2;
     return sx == 260 && sy == 50 && cpu.r[10] == 0 && cpu.cycles == 15 ? 0 : 1;
 }

@@ -1,10 +1,15 @@
 // The register-capture format shared by gte-replay and gte-vectors.
 //
 //   -------------- GTE 0x01 RTPS (seed = ...)     opens a group of cases
-//   Test N
-//   > r[i] = 0xVALUE        64 writes: data 0-31 as r[0..31], control as r[32..63]
-//   GTE 0x01 RTPS (sf=S, lm=L, tx=CV, vx=V, mx=MX)  optional, one command
-//   < r[i] = 0xVALUE        64 reads after the command
+//   Test N                  a new case: every register 0
+//   > r[i] = 0xVALUE        a write: data 0-31 as r[0..31], control as r[32..63]
+//   GTE 0x01 RTPS (sf=S, lm=L, tx=CV, vx=V, mx=MX)  a command
+//   < r[i] = 0xVALUE        a read, and the value it must give
+//
+// Lines apply in order: captures write all 64 registers, run one command and
+// read all 64 back, but a case may leave registers unwritten (they stay 0)
+// and interleave writes, commands and reads. A command line may end in
+// ", word=0xWORD)" to give the whole word, ignored bits included.
 #ifndef PSX_GTE_TOOLS_CAPTURE_FORMAT_H
 #define PSX_GTE_TOOLS_CAPTURE_FORMAT_H
 
@@ -12,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -43,6 +49,73 @@ inline const char *register_name(int r) {
 // The command word of a command line's fields (tx is MVMVA's cv, vx its v).
 constexpr uint32_t command_word(uint32_t op, uint32_t sf, uint32_t lm, uint32_t tx, uint32_t vx, uint32_t mx) {
     return op | lm << 10 | tx << 13 | vx << 15 | mx << 17 | sf << 19;
+}
+
+// One line of a capture file.
+struct CaptureLine {
+    enum Kind { blank, group, test, write, read, command, end, bad };
+    Kind kind = blank;
+    unsigned op = 0;      // group, command: the opcode
+    std::string name;     // group, command: the mnemonic; test: the case's name
+    int reg = 0;          // write, read: 0-63
+    uint32_t value = 0;   // write, read
+    uint32_t word = 0;    // command: the command word
+    const char *error = nullptr; // bad: why
+};
+
+inline CaptureLine parse_capture_line(const std::string &line) {
+    CaptureLine out;
+    char name[32] = {};
+    int r = 0;
+    unsigned v = 0;
+    auto bad = [&](const char *why) {
+        out.kind = CaptureLine::bad;
+        out.error = why;
+        return out;
+    };
+    auto reg = [&](CaptureLine::Kind kind) {
+        if (r < 0 || r >= CAPTURE_REGISTERS)
+            return bad("register number out of range");
+        out.kind = kind;
+        out.reg = r;
+        out.value = v;
+        return out;
+    };
+    if (line.rfind("----", 0) == 0) {
+        const size_t at = line.find("GTE ");
+        if (at == std::string::npos || std::sscanf(line.c_str() + at, "GTE 0x%x %31s", &out.op, name) != 2)
+            return bad("group header without opcode");
+        out.kind = CaptureLine::group;
+        out.name = name;
+    } else if (line.rfind("Test ", 0) == 0) {
+        out.kind = CaptureLine::test;
+        out.name = line.substr(5);
+    } else if (std::sscanf(line.c_str(), "> r[%d] = 0x%x", &r, &v) == 2) {
+        return reg(CaptureLine::write);
+    } else if (std::sscanf(line.c_str(), "< r[%d] = 0x%x", &r, &v) == 2) {
+        return reg(CaptureLine::read);
+    } else if (line.rfind("GTE 0x", 0) == 0) {
+        unsigned sf = 0, lm = 0, cv = 0, vec = 0, mx = 0, word = 0;
+        int end = 0;
+        if (std::sscanf(line.c_str(), "GTE 0x%x %31s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u%n", &out.op, name, &sf, &lm,
+                        &cv, &vec, &mx, &end) != 7)
+            return bad("malformed command line");
+        if (out.op > 0x3F || sf > 1 || lm > 1 || cv > 3 || vec > 3 || mx > 3)
+            return bad("command field out of range");
+        out.word = command_word(out.op, sf, lm, cv, vec, mx);
+        if (std::sscanf(line.c_str() + end, ", word=0x%x", &word) == 1) {
+            if ((word & 0x3F) != out.op)
+                return bad("command word does not match its opcode");
+            out.word = word;
+        }
+        out.kind = CaptureLine::command;
+        out.name = name;
+    } else if (line.rfind("====", 0) == 0) {
+        out.kind = CaptureLine::end;
+    } else if (!line.empty()) {
+        return bad("unrecognised line");
+    }
+    return out;
 }
 
 // A progress line on standard error, only when it is a terminal.

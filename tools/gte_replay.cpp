@@ -1,14 +1,13 @@
 // gte-replay: replays register captures through the public interface and
 // reports, per command group, how many cases read back all 64 registers.
 #include "capture_format.h"
+#include "command_names.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,51 +28,42 @@ struct Mismatch {
 
 class Replay {
   public:
-    explicit Replay(std::set<std::string> only) : only_(std::move(only)) {}
+    explicit Replay(const Selection &only) : only_(only) {}
 
     bool feed(const std::string &line, long line_no) {
-        unsigned op = 0;
-        char name[32] = {};
-        int r = 0;
-        unsigned v = 0;
-        if (line.rfind("----", 0) == 0) {
+        const CaptureLine in = parse_capture_line(line);
+        switch (in.kind) {
+        case CaptureLine::bad: return error(line_no, in.error);
+        case CaptureLine::group:
             finish_case();
-            const size_t at = line.find("GTE ");
-            if (at == std::string::npos || std::sscanf(line.c_str() + at, "GTE 0x%x %31s", &op, name) != 2)
-                return error(line_no, "group header without opcode");
-            open_group(op, name);
-        } else if (line.rfind("Test ", 0) == 0) {
+            open_group(in.op, in.name);
+            break;
+        case CaptureLine::test:
             finish_case();
             in_case_ = selected_;
-            case_name_ = line.substr(5);
+            case_name_ = in.name;
             case_line_ = line_no;
             mismatches_.clear();
-            psx_gte_reset(&state_);
-        } else if (std::sscanf(line.c_str(), "> r[%d] = 0x%x", &r, &v) == 2) {
-            if (r < 0 || r >= CAPTURE_REGISTERS)
-                return error(line_no, "register number out of range");
+            psx_gte_reset(&state_); // registers a case does not write are 0
+            break;
+        case CaptureLine::write:
             if (in_case_)
-                write_register(state_, r, v);
-        } else if (std::sscanf(line.c_str(), "< r[%d] = 0x%x", &r, &v) == 2) {
-            if (r < 0 || r >= CAPTURE_REGISTERS)
-                return error(line_no, "register number out of range");
+                write_register(state_, in.reg, in.value);
+            break;
+        case CaptureLine::read:
             if (in_case_) {
                 reads_ += 1;
-                const uint32_t got = read_register(state_, r);
-                if (got != v)
-                    mismatches_.push_back({r, v, got});
+                const uint32_t got = read_register(state_, in.reg);
+                if (got != in.value)
+                    mismatches_.push_back({in.reg, in.value, got});
             }
-        } else if (line.rfind("GTE 0x", 0) == 0) {
-            unsigned sf = 0, lm = 0, cv = 0, vec = 0, mx = 0;
-            if (std::sscanf(line.c_str(), "GTE 0x%x %31s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u)", &op, name, &sf,
-                            &lm, &cv, &vec, &mx) != 7)
-                return error(line_no, "malformed command line");
+            break;
+        case CaptureLine::command:
             if (in_case_)
-                psx_gte_command(&state_, command_word(op, sf, lm, cv, vec, mx));
-        } else if (line.rfind("====", 0) == 0 || line.empty()) {
-            finish_case();
-        } else {
-            return error(line_no, "unrecognised line");
+                psx_gte_command(&state_, in.word);
+            break;
+        case CaptureLine::end:
+        case CaptureLine::blank: finish_case(); break;
         }
         return true;
     }
@@ -107,9 +97,7 @@ class Replay {
         std::snprintf(label, sizeof label, "0x%02x %s", op, name.c_str());
         group_ = &groups_[op];
         group_->label = label;
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02x", op);
-        selected_ = only_.empty() || only_.count(name) != 0 || only_.count(hex) != 0;
+        selected_ = only_.none() || (op < only_.size() && only_.test(op));
     }
 
     void finish_case() {
@@ -143,7 +131,7 @@ class Replay {
         std::printf("\n");
     }
 
-    std::set<std::string> only_;
+    Selection only_;
     std::map<unsigned, Group> groups_;
     Group *group_ = nullptr;
     bool selected_ = true;
@@ -161,6 +149,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: gte-replay [--only GROUP[,GROUP...]] FILE\n"
                  "  Replays a capture file; GROUP is a mnemonic (RTPS) or an opcode (0x40).\n"
+                 "  Registers a case does not write are 0; its lines apply in order.\n"
                  "  Exit status: 0 all cases match, 1 a case differs, 2 bad input.\n");
     return 2;
 }
@@ -168,14 +157,16 @@ int usage() {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::set<std::string> only;
+    Selection only;
     const char *path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
-            std::stringstream list(argv[++i]);
-            for (std::string item; std::getline(list, item, ',');)
-                if (!item.empty())
-                    only.insert(item);
+            std::string bad;
+            if (!parse_selection(argv[++i], only, bad)) {
+                std::fprintf(stderr, "gte-replay: --only: %s is no command (a mnemonic, an opcode 0x00-0x40 or UNR)\n",
+                             bad.c_str());
+                return 2;
+            }
         } else if (argv[i][0] == '-' || path != nullptr) {
             return usage();
         } else {

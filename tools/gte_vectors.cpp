@@ -5,6 +5,7 @@
 //
 // Cases are grouped by command; the same seed and count give the same file.
 #include "capture_format.h"
+#include "command_names.h"
 #include "edge_random.h"
 
 #include <cstdio>
@@ -31,18 +32,6 @@ bool parse_number(const char *text, unsigned long long &out) {
     char *end = nullptr;
     out = std::strtoull(text, &end, 0);
     return end != text && *end == '\0';
-}
-
-// The opcode of a mnemonic, or -1.
-int opcode_of(const std::string &name) {
-    char text[64];
-    for (const uint32_t op : RECOGNISED_OPCODES) {
-        psx_gte_disassemble(op, text, sizeof text);
-        const std::string mnemonic(text, std::strcspn(text, " "));
-        if (mnemonic == name)
-            return static_cast<int>(op);
-    }
-    return -1;
 }
 
 } // namespace
@@ -86,13 +75,11 @@ int main(int argc, char **argv) {
     const unsigned long long groups = opcodes.size();
     for (unsigned long long g = 0; g < groups; ++g) {
         const uint32_t op = opcodes[g];
-        char mnemonic[64];
-        psx_gte_disassemble(op, mnemonic, sizeof mnemonic);
-        mnemonic[std::strcspn(mnemonic, " ")] = '\0';
+        const std::string name = mnemonic(op);
         const unsigned long long cases = count / groups + (g < count % groups ? 1 : 0);
         if (cases == 0)
             continue;
-        std::printf("-------------- GTE 0x%02x %s (seed = %llu)\n", op, mnemonic, seed);
+        std::printf("-------------- GTE 0x%02x %s (seed = %llu)\n", op, name.c_str(), seed);
         for (unsigned long long c = 0; c < cases; ++c) {
             psx_gte_state s;
             psx_gte_reset(&s);
@@ -106,7 +93,7 @@ int main(int argc, char **argv) {
             const uint32_t sf = bits & 1, lm = (bits >> 1) & 1, tx = (bits >> 2) & 3, vx = (bits >> 4) & 3,
                            mx = (bits >> 6) & 3;
             psx_gte_command(&s, command_word(op, sf, lm, tx, vx, mx));
-            std::printf("GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u)\n", op, mnemonic, sf, lm, tx, vx, mx);
+            std::printf("GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u)\n", op, name.c_str(), sf, lm, tx, vx, mx);
             for (int r = 0; r < CAPTURE_REGISTERS; ++r)
                 std::printf("< r[%d] = 0x%08x\n", r, read_register(s, r));
             std::printf("\n");

@@ -1,0 +1,130 @@
+// The checker's C interface.
+#include "engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace psx::gte_check;
+
+namespace {
+
+// Where text goes when the caller gives no output function.
+void standard_output(void *, int stream, const char *text) {
+    if (stream == PSX_GTE_CHECK_REPORT)
+        std::fputs(text, stdout);
+    else if (stream == PSX_GTE_CHECK_MESSAGE)
+        std::fputs(text, stderr);
+}
+
+// The fields of version 1 of the options, all a caller must have set.
+constexpr uint32_t OPTIONS_V1 = static_cast<uint32_t>(offsetof(psx_gte_check_options, output_user) + sizeof(void *));
+
+bool read_options(const psx_gte_check_options *options, Settings &settings, const char *&captures, const char *&trace,
+                  std::string &error) {
+    if (options == nullptr) {
+        error = "no options given";
+        return false;
+    }
+    if (options->size < OPTIONS_V1) {
+        error = "the options are not set up (call psx_gte_check_options_init first)";
+        return false;
+    }
+    settings.seed = options->seed;
+    settings.cases = options->cases;
+    settings.seconds = options->seconds;
+    settings.show = options->show;
+    settings.timeout_ms = options->timeout_ms != 0 ? options->timeout_ms : 1;
+    captures = options->captures;
+    trace = options->trace;
+    if (captures != nullptr && trace != nullptr) {
+        error = "a capture file and a trace cannot be checked in one run";
+        return false;
+    }
+    std::string bad;
+    if (options->only != nullptr && !psx_gte_tools::parse_selection(options->only, settings.only, bad)) {
+        error = "--only: " + bad + " is no command (a mnemonic, an opcode 0x00-0x40 or UNR)";
+        return false;
+    }
+    if (options->only != nullptr && options->only[0] != '\0' && settings.only.none()) {
+        error = "--only: the list names no command";
+        return false;
+    }
+    return true;
+}
+
+// The caller's output, once its options can be trusted that far.
+Output output_of(const psx_gte_check_options *options) {
+    if (options == nullptr || options->size < OPTIONS_V1 || options->output == nullptr)
+        return Output(standard_output, nullptr);
+    return Output(options->output, options->output_user);
+}
+
+int run(Executor &theirs, const Settings &settings, const char *captures, const char *trace, const Output &out,
+        psx_gte_check_summary *summary) {
+    Engine engine(theirs, settings, out);
+    const int status = captures != nullptr ? engine.captures(captures)
+                       : trace != nullptr  ? engine.trace(trace)
+                                           : engine.generated();
+    if (summary != nullptr)
+        *summary = engine.summary();
+    return status;
+}
+
+} // namespace
+
+extern "C" {
+
+void psx_gte_check_options_init(psx_gte_check_options *options) {
+    std::memset(options, 0, sizeof *options);
+    options->size = sizeof *options;
+    options->show = 10;
+    options->seed = 1;
+    options->cases = 1000000;
+    options->timeout_ms = 1000;
+}
+
+int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_options *options,
+                      psx_gte_check_summary *summary) {
+    if (summary != nullptr)
+        *summary = psx_gte_check_summary{};
+    Settings settings;
+    const char *captures = nullptr, *trace = nullptr;
+    std::string error;
+    const bool usable = read_options(options, settings, captures, trace, error);
+    const Output out = output_of(options);
+    if (usable)
+        error = validate(impl);
+    if (!error.empty()) {
+        out.message(usable ? "the implementation cannot be checked: " + error : error);
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
+    const auto theirs = in_process(*impl);
+    return run(*theirs, settings, captures, trace, out, summary);
+}
+
+int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *options,
+                              psx_gte_check_summary *summary) {
+    if (summary != nullptr)
+        *summary = psx_gte_check_summary{};
+    Settings settings;
+    const char *captures = nullptr, *trace = nullptr;
+    std::string error;
+    const bool usable = read_options(options, settings, captures, trace, error);
+    const Output out = output_of(options);
+    if (!usable) {
+        out.message(error);
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
+    if (path == nullptr) {
+        out.message("no adapter given");
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
+    const auto theirs = child_process(path, settings.timeout_ms, error);
+    if (theirs == nullptr) {
+        out.message(std::string("adapter ") + path + ": " + error);
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
+    return run(*theirs, settings, captures, trace, out, summary);
+}
+
+} // extern "C"

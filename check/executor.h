@@ -1,0 +1,71 @@
+// Where the implementation under test runs: in this process, or in a child
+// process that a crash or a hang cannot take the checker down with.
+#ifndef PSX_GTE_CHECK_EXECUTOR_H
+#define PSX_GTE_CHECK_EXECUTOR_H
+
+#include "program.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace psx::gte_check {
+
+// Cases packed for one trip to the implementation.
+struct Batch {
+    std::vector<Op> ops;
+    std::vector<uint32_t> starts{0};     // case i is ops[starts[i], starts[i + 1])
+    std::vector<uint32_t> out_starts{0}; // its values are out[out_starts[i], out_starts[i + 1])
+
+    size_t size() const { return starts.size() - 1; }
+    size_t values() const { return out_starts.back(); }
+    void add(const std::vector<Op> &case_ops) {
+        ops.insert(ops.end(), case_ops.begin(), case_ops.end());
+        starts.push_back(static_cast<uint32_t>(ops.size()));
+        out_starts.push_back(static_cast<uint32_t>(out_starts.back() + yields(case_ops)));
+    }
+    void clear() {
+        ops.clear();
+        starts.assign(1, 0);
+        out_starts.assign(1, 0);
+    }
+};
+
+struct Outcome {
+    enum Kind : uint8_t { not_run, ran, crashed, hung };
+    Kind kind = not_run;
+    int signal = 0;      // crashed: the signal, 0 when the process exited instead
+    int exit_status = 0; // crashed without a signal: the status it exited with
+    uint32_t op = 0;     // crashed or hung: the op it was in (the case's op count: in destroy)
+};
+
+class Executor {
+  public:
+    virtual ~Executor() = default;
+    // Starts running the batch's cases from `first`, in order; the batch must
+    // stay alive until wait(). Stops after a case that crashes or hangs.
+    // A `first` above 0 continues the batch of the last submit, unchanged.
+    virtual void submit(const Batch &batch, size_t first) = 0;
+    // Finishes: out holds the values of the cases that ran, outcomes one entry per case of the batch.
+    virtual void wait(std::vector<uint32_t> &out, std::vector<Outcome> &outcomes) = 0;
+    virtual const std::string &name() const = 0;
+    virtual bool has_divider() const = 0;
+    virtual bool isolated() const = 0;
+};
+
+// Calls the implementation directly.
+std::unique_ptr<Executor> in_process(const psx_gte_check_impl &impl);
+
+// Loads an adapter library in a child process. On failure returns null and
+// sets `error` to a one-line message.
+std::unique_ptr<Executor> child_process(const std::string &path, uint32_t timeout_ms, std::string &error);
+
+// Why an implementation cannot be checked, or "" when it can.
+std::string validate(const psx_gte_check_impl *impl);
+
+// Runs the batch's cases on this model.
+void run_model(const Batch &batch, size_t first, std::vector<uint32_t> &out);
+
+} // namespace psx::gte_check
+
+#endif

@@ -1,0 +1,51 @@
+// The cases the checker runs: a fixed systematic set (every opcode with every
+// sf and lm, MVMVA's 64 field combinations, unrecognised opcodes, ignored
+// bits set, every register move, the divider's corners), then seeded random
+// cases: edge-biased, game-like and bound-targeted records under one command,
+// sequences of moves and commands on one coprocessor, and divisions.
+#ifndef PSX_GTE_CHECK_GENERATE_H
+#define PSX_GTE_CHECK_GENERATE_H
+
+#include "program.h"
+
+#include "tools/command_names.h"
+#include "tools/edge_random.h"
+
+#include <vector>
+
+namespace psx::gte_check {
+
+using psx_gte_tools::Selection;
+
+class Generator {
+  public:
+    // `selection`: the opcodes, moves and divider to check (all when empty).
+    Generator(uint64_t seed, const Selection &selection, bool divider);
+
+    std::vector<Case> systematic();
+    Case next();
+
+  private:
+    Case record_case(uint32_t word, int kind);
+    Case sequence_case();
+    Case divider_case(uint32_t n, uint32_t d);
+    uint32_t random_word();
+
+    psx_gte_tools::EdgeRandom rng_;
+    std::vector<uint32_t> opcodes_, recognised_, unrecognised_; // selected opcodes
+    bool moves_, divider_;
+};
+
+// The row of the report a command word counts under.
+int row_of(uint32_t word);
+
+// The record kinds: edge-biased words, a game's values, values that put results at clamp bounds.
+enum RecordKind { EDGE_RECORD, GAME_RECORD, BOUND_RECORD, RECORD_KINDS };
+psx_gte_state make_record(psx_gte_tools::EdgeRandom &rng, int kind);
+
+// The ops that write a record the way capture files do: data 0-31, then control 0-31.
+void append_record_writes(std::vector<Op> &ops, const psx_gte_state &s);
+
+} // namespace psx::gte_check
+
+#endif

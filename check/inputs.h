@@ -1,0 +1,38 @@
+// Reading the checker's two input files: capture files (the format gte-replay
+// reads) and traces of a host's coprocessor traffic.
+//
+// A trace is text, one operation per line, as a CPU issues them:
+//   mtc2 REG VALUE   write data register REG (0-31 or its name, e.g. SXYP)
+//   ctc2 REG VALUE   write control register REG (0-31 or its name, e.g. FLAG)
+//   mfc2 REG         read data register REG
+//   cfc2 REG         read control register REG
+//   cop2 WORD        run a command word
+// Numbers are decimal or 0x-prefixed hex; '#' starts a comment; blank lines
+// are skipped.
+#ifndef PSX_GTE_CHECK_INPUTS_H
+#define PSX_GTE_CHECK_INPUTS_H
+
+#include "program.h"
+
+#include <string>
+#include <vector>
+
+namespace psx::gte_check {
+
+struct CaptureCase {
+    Case c;                        // its writes, commands and reads
+    std::vector<uint32_t> expected; // what its reads must give
+    unsigned group = 0;            // the group header's opcode (0x40: register moves)
+    std::string origin;            // "Test 17 (line 2345)"
+};
+
+// False with a one-line `error` naming the line when the file cannot be used.
+bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std::string &error);
+bool read_trace(const std::string &path, std::vector<Op> &steps, std::vector<long> &lines, std::string &error);
+
+// The trace line of one step, "cop2 0x00080001".
+std::string trace_text(const Op &op);
+
+} // namespace psx::gte_check
+
+#endif

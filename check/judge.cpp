@@ -1,0 +1,229 @@
+#include "judge.h"
+
+#include "registers.h"
+
+#include <cstring>
+
+namespace psx::gte_check {
+namespace {
+
+constexpr uint32_t OPCODE_BITS = 0x3F;
+constexpr uint32_t SF_BIT = 1u << 19, LM_BIT = 1u << 10, MX_BITS = 3u << 17, V_BITS = 3u << 15, CV_BITS = 3u << 13;
+
+// The register groups where a snapshot differs, a FLAG bit counting for the
+// registers it reports on; FLAG itself only when nothing else differs.
+void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, Key &key) {
+    constexpr int FLAG_INDEX = SNAPSHOT_VALUES - 1;
+    for (int r = 0; r < FLAG_INDEX; ++r)
+        if (theirs[r] != ours[r])
+            key.groups |= uint64_t{1} << register_group(r);
+    const uint32_t flag = theirs[FLAG_INDEX] ^ ours[FLAG_INDEX];
+    key.groups |= flag_groups(flag);
+    constexpr uint64_t flag_only = uint64_t{1} << FLAG_GROUP;
+    if (key.groups == flag_only)
+        key.flag_bits = flag;
+    else
+        key.groups &= ~flag_only;
+}
+
+// Index of ops[i] among the steps (the ops that are not snapshots).
+long step_index(const std::vector<Op> &ops, long i) {
+    long steps = 0;
+    for (long k = 0; k < i; ++k)
+        steps += ops[static_cast<size_t>(k)].kind != OpKind::snapshot ? 1 : 0;
+    return steps;
+}
+
+Culprit culprit_of(const Op &op) {
+    Culprit c;
+    c.kind = op.kind;
+    c.reg = op.reg;
+    if (op.kind == OpKind::command)
+        c.word = op.a & used_fields(op.a);
+    return c;
+}
+
+} // namespace
+
+uint32_t used_fields(uint32_t word) {
+    char text[64];
+    psx_gte_disassemble(word, text, sizeof text);
+    uint32_t bits = OPCODE_BITS;
+    if (std::strstr(text, " sf=") != nullptr)
+        bits |= SF_BIT | LM_BIT;
+    if (std::strstr(text, " mx=") != nullptr)
+        bits |= MX_BITS | V_BITS | CV_BITS;
+    return bits;
+}
+
+Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t *ours, const Outcome &outcome) {
+    Verdict v;
+    if (outcome.kind == Outcome::crashed || outcome.kind == Outcome::hung) {
+        v.key.kind = outcome.kind == Outcome::crashed ? Kind::crashed : Kind::hung;
+        v.key.signal = outcome.signal;
+        if (outcome.op < ops.size()) {
+            v.culprit_step = step_index(ops, static_cast<long>(outcome.op));
+            v.key.culprit = culprit_of(ops[outcome.op]);
+            v.key.culprit.word &= OPCODE_BITS; // a crash is told by its opcode alone
+            v.key.fields = v.key.culprit.kind == OpKind::command ? OPCODE_BITS : 0;
+        } else {
+            v.key.culprit.create = true; // in create or destroy: the coprocessor's own life
+        }
+        return v;
+    }
+    if (outcome.kind != Outcome::ran) {
+        v.key.kind = Kind::skipped;
+        return v;
+    }
+    // The first op whose values differ.
+    size_t at = 0;
+    long first = -1;
+    for (size_t i = 0; i < ops.size() && first < 0; ++i) {
+        const size_t n = yields(ops[i].kind);
+        if (n != 0 && std::memcmp(theirs + at, ours + at, n * sizeof(uint32_t)) != 0)
+            first = static_cast<long>(i);
+        else
+            at += n;
+    }
+    if (first < 0)
+        return v; // the same
+    v.key.kind = Kind::differs;
+    const Op &op = ops[static_cast<size_t>(first)];
+    if (op.kind == OpKind::divide) {
+        v.key.culprit = culprit_of(op);
+        v.culprit_step = step_index(ops, first);
+        return v;
+    }
+    // What ran since the last snapshot (all of whose values matched).
+    long last_snapshot = -1;
+    for (long i = first - 1; i >= 0; --i)
+        if (ops[static_cast<size_t>(i)].kind == OpKind::snapshot) {
+            last_snapshot = i;
+            break;
+        }
+    long between = 0, only = -1;
+    for (long i = last_snapshot + 1; i < first; ++i)
+        if (ops[static_cast<size_t>(i)].kind != OpKind::divide) {
+            ++between;
+            only = i;
+        }
+    if (last_snapshot < 0 && between == 0 && op.kind == OpKind::snapshot) {
+        v.key.culprit.create = true; // the first look at a new coprocessor
+    } else if (last_snapshot >= 0 && between == 1 && op.kind == OpKind::snapshot) {
+        v.culprit_step = step_index(ops, only);
+        v.key.culprit = culprit_of(ops[static_cast<size_t>(only)]);
+    } else if (last_snapshot >= 0 && between == 0 && op.kind != OpKind::snapshot) {
+        v.culprit_step = step_index(ops, first); // a read whose view differs while every register matched
+        v.key.culprit = culprit_of(op);
+    } else {
+        v.needs_trace = true;
+        return v;
+    }
+    if (v.key.culprit.kind == OpKind::command && !v.key.culprit.create)
+        v.key.fields = used_fields(v.key.culprit.word);
+    if (op.kind == OpKind::snapshot) {
+        snapshot_difference(theirs + at, ours + at, v.key);
+    } else {
+        const int r = op.reg + (op.kind == OpKind::read_ctrl ? REGISTERS : 0);
+        if (register_group(r) == FLAG_GROUP) {
+            v.key.groups = flag_groups(theirs[at] ^ ours[at]);
+            v.key.flag_bits = v.key.groups == uint64_t{1} << FLAG_GROUP ? theirs[at] ^ ours[at] : 0;
+        } else {
+            v.key.groups = uint64_t{1} << register_group(r);
+        }
+    }
+    return v;
+}
+
+std::vector<Op> steps_of(const std::vector<Op> &ops) {
+    std::vector<Op> steps;
+    for (const Op &op : ops)
+        if (op.kind != OpKind::snapshot)
+            steps.push_back(op);
+    return steps;
+}
+
+std::vector<Op> traced(const std::vector<Op> &steps) {
+    std::vector<Op> ops;
+    ops.reserve(2 * steps.size() + 1);
+    ops.push_back(snapshot());
+    for (const Op &op : steps) {
+        ops.push_back(op);
+        if (op.kind != OpKind::divide)
+            ops.push_back(snapshot());
+    }
+    return ops;
+}
+
+Key generalised(Key key, uint32_t fields) {
+    if (key.culprit.kind == OpKind::command && !key.culprit.create) {
+        key.fields &= fields;
+        key.culprit.word &= key.fields;
+    }
+    return key;
+}
+
+std::string command_text(uint32_t word, uint32_t fields) {
+    static constexpr const char *matrices[4] = {"RT", "LLM", "LCM", "RESERVED"};
+    static constexpr const char *vectors[4] = {"V0", "V1", "V2", "IR"};
+    static constexpr const char *translations[4] = {"TR", "BK", "FC", "NONE"};
+    char text[64];
+    psx_gte_disassemble(word & OPCODE_BITS, text, sizeof text);
+    std::string out(text, std::strcspn(text, " "));
+    if (out == "UNRECOGNISED")
+        out = text;
+    if ((fields & SF_BIT) != 0)
+        out += (word & SF_BIT) != 0 ? " sf=1" : " sf=0";
+    if ((fields & LM_BIT) != 0)
+        out += (word & LM_BIT) != 0 ? " lm=1" : " lm=0";
+    if ((fields & MX_BITS) != 0)
+        out += std::string(" mx=") + matrices[(word >> 17) & 3];
+    if ((fields & V_BITS) != 0)
+        out += std::string(" v=") + vectors[(word >> 15) & 3];
+    if ((fields & CV_BITS) != 0)
+        out += std::string(" cv=") + translations[(word >> 13) & 3];
+    return out;
+}
+
+std::string describe(const Key &key, uint32_t timeout_ms) {
+    const Culprit &c = key.culprit;
+    std::string where;
+    if (c.create)
+        where = key.kind == Kind::differs ? "a new coprocessor" : "creating or destroying a coprocessor";
+    else
+        switch (c.kind) {
+        case OpKind::write_data: where = std::string("write to ") + psx_gte_data_register_name(c.reg); break;
+        case OpKind::write_ctrl: where = std::string("write to ") + psx_gte_control_register_name(c.reg); break;
+        case OpKind::read_data: where = std::string("read of ") + psx_gte_data_register_name(c.reg); break;
+        case OpKind::read_ctrl: where = std::string("read of ") + psx_gte_control_register_name(c.reg); break;
+        case OpKind::command: where = command_text(c.word, key.fields); break;
+        case OpKind::divide: where = "UNR divider"; break;
+        case OpKind::snapshot: where = "reading every register"; break;
+        }
+    switch (key.kind) {
+    case Kind::crashed:
+        if (key.signal != 0)
+            return "crash (signal " + std::to_string(key.signal) + ") in " + where;
+        return "exit of the process in " + where;
+    case Kind::hung: return "hang (no progress for " + std::to_string(timeout_ms) + " ms) in " + where;
+    case Kind::unsteady: return "a difference that a second run does not repeat (state kept between coprocessors?)";
+    case Kind::disputed: return "differs from recorded results that this model does not give either";
+    default: break;
+    }
+    if (!c.create && c.kind == OpKind::divide)
+        return where + ": the quotient differs";
+    std::string what;
+    for (int g = 0; g <= FLAG_GROUP; ++g)
+        if ((key.groups >> g & 1) != 0) {
+            if (!what.empty())
+                what += ", ";
+            what += group_name(g);
+            if (g == FLAG_GROUP && key.flag_bits != 0)
+                what += " (" + flag_bit_names(key.flag_bits) + ")";
+        }
+    if (c.create)
+        return where + ": not every register 0 (" + what + ")";
+    return where + ": differs in " + what;
+}
+
+} // namespace psx::gte_check

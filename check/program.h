@@ -1,0 +1,110 @@
+// Cases as the checker runs them: a list of operations on a new coprocessor,
+// each register move, command word or division as a CPU would issue it, with
+// snapshots (all 64 registers read back) where results are compared.
+#ifndef PSX_GTE_CHECK_PROGRAM_H
+#define PSX_GTE_CHECK_PROGRAM_H
+
+#include "psx/gte.h"
+#include "psx/gte_check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace psx::gte_check {
+
+inline constexpr int REGISTERS = 32;       // per bank
+inline constexpr int SNAPSHOT_VALUES = 64; // data 0-31, then control 0-31
+
+enum class OpKind : uint8_t {
+    write_data, // MTC2
+    write_ctrl, // CTC2
+    read_data,  // MFC2: yields one value
+    read_ctrl,  // CFC2: yields one value
+    command,    // COP2 word
+    divide,     // the divider on its own: yields one value
+    snapshot,   // reads data 0-31 then control 0-31: yields 64 values
+};
+
+struct Op {
+    OpKind kind;
+    uint8_t reg; // 0-31 for moves
+    uint32_t a;  // value written, command word, or dividend
+    uint32_t b;  // divisor
+};
+
+inline Op write_data(int reg, uint32_t v) { return {OpKind::write_data, static_cast<uint8_t>(reg), v, 0}; }
+inline Op write_ctrl(int reg, uint32_t v) { return {OpKind::write_ctrl, static_cast<uint8_t>(reg), v, 0}; }
+inline Op read_data(int reg) { return {OpKind::read_data, static_cast<uint8_t>(reg), 0, 0}; }
+inline Op read_ctrl(int reg) { return {OpKind::read_ctrl, static_cast<uint8_t>(reg), 0, 0}; }
+inline Op command(uint32_t word) { return {OpKind::command, 0, word, 0}; }
+inline Op divide(uint32_t n, uint32_t d) { return {OpKind::divide, 0, n, d}; }
+inline Op snapshot() { return {OpKind::snapshot, 0, 0, 0}; }
+
+// A write to register r of the capture format's 64 (data 0-31, control 32-63).
+inline Op write_register(int r, uint32_t v) { return r < REGISTERS ? write_data(r, v) : write_ctrl(r - REGISTERS, v); }
+
+constexpr size_t yields(OpKind k) {
+    switch (k) {
+    case OpKind::read_data: case OpKind::read_ctrl: case OpKind::divide: return 1;
+    case OpKind::snapshot: return SNAPSHOT_VALUES;
+    default: return 0;
+    }
+}
+constexpr bool changes_state(OpKind k) {
+    return k == OpKind::write_data || k == OpKind::write_ctrl || k == OpKind::command;
+}
+
+inline size_t yields(const std::vector<Op> &ops) {
+    size_t n = 0;
+    for (const Op &op : ops)
+        n += yields(op.kind);
+    return n;
+}
+
+// The report's rows: opcodes 0x00-0x3F (recognised ones by mnemonic), every
+// unrecognised opcode in one row, register-move sequences, the divider.
+inline constexpr int ROW_UNRECOGNISED = 64;
+inline constexpr int ROW_MOVES = 65;
+inline constexpr int ROW_DIVIDER = 66;
+inline constexpr int ROWS = 67;
+
+struct Case {
+    std::vector<Op> ops;
+    int row = ROW_MOVES;
+};
+
+// Runs ops on a new coprocessor of `impl`, writing what they yield to out.
+// `at(i)` is called before op i (and with ops.size() at the end), so that a
+// child process can say where it stopped.
+template <class At>
+void run_ops(const psx_gte_check_impl &impl, const Op *ops, size_t n, uint32_t *out, At &&at) {
+    void *gte = impl.create();
+    for (size_t i = 0; i < n; ++i) {
+        at(i);
+        const Op &op = ops[i];
+        switch (op.kind) {
+        case OpKind::write_data: impl.write_data(gte, op.reg, op.a); break;
+        case OpKind::write_ctrl: impl.write_ctrl(gte, op.reg, op.a); break;
+        case OpKind::read_data: *out++ = impl.read_data(gte, op.reg); break;
+        case OpKind::read_ctrl: *out++ = impl.read_ctrl(gte, op.reg); break;
+        case OpKind::command: impl.command(gte, op.a); break;
+        case OpKind::divide: *out++ = impl.unr_divide != nullptr ? impl.unr_divide(op.a, op.b) : 0; break;
+        case OpKind::snapshot:
+            for (int r = 0; r < REGISTERS; ++r)
+                *out++ = impl.read_data(gte, r);
+            for (int r = 0; r < REGISTERS; ++r)
+                *out++ = impl.read_ctrl(gte, r);
+            break;
+        }
+    }
+    at(n);
+    impl.destroy(gte);
+}
+
+// The same on this model, in a record on the stack.
+void run_model(const Op *ops, size_t n, uint32_t *out);
+
+} // namespace psx::gte_check
+
+#endif

@@ -1,0 +1,109 @@
+#include "registers.h"
+
+#include "program.h"
+
+#include "psx/gte.h"
+
+namespace psx::gte_check {
+namespace {
+
+struct Group {
+    const char *name;
+    int first, last; // capture-format register numbers
+};
+
+// In register order; IRGB and ORGB are views of IR1-IR3 and join them below.
+constexpr Group groups[] = {
+    {"V0", PSX_GTE_VXY0, PSX_GTE_VZ0},   {"V1", PSX_GTE_VXY1, PSX_GTE_VZ1},
+    {"V2", PSX_GTE_VXY2, PSX_GTE_VZ2},   {"RGBC", PSX_GTE_RGBC, PSX_GTE_RGBC},
+    {"OTZ/SZ0-SZ3", PSX_GTE_OTZ, PSX_GTE_OTZ}, {"IR0", PSX_GTE_IR0, PSX_GTE_IR0},
+    {"IR1-IR3", PSX_GTE_IR1, PSX_GTE_IR3}, {"SXY0-SXY2", PSX_GTE_SXY0, PSX_GTE_SXYP},
+    {"SZ0-SZ3", PSX_GTE_SZ0, PSX_GTE_SZ3}, // folded into OTZ by register_group: SZ3 and OTZ share a FLAG bit
+    {"RGB0-RGB2", PSX_GTE_RGB0, PSX_GTE_RGB2},
+    {"RES1", PSX_GTE_RES1, PSX_GTE_RES1}, {"MAC0", PSX_GTE_MAC0, PSX_GTE_MAC0},
+    {"MAC1-MAC3", PSX_GTE_MAC1, PSX_GTE_MAC3}, {"LZCS/LZCR", PSX_GTE_LZCS, PSX_GTE_LZCR},
+    {"RT", REGISTERS + PSX_GTE_RT11RT12, REGISTERS + PSX_GTE_RT33},
+    {"TR", REGISTERS + PSX_GTE_TRX, REGISTERS + PSX_GTE_TRZ},
+    {"LLM", REGISTERS + PSX_GTE_L11L12, REGISTERS + PSX_GTE_L33},
+    {"BK", REGISTERS + PSX_GTE_RBK, REGISTERS + PSX_GTE_BBK},
+    {"LCM", REGISTERS + PSX_GTE_LR1LR2, REGISTERS + PSX_GTE_LB3},
+    {"FC", REGISTERS + PSX_GTE_RFC, REGISTERS + PSX_GTE_BFC},
+    {"OFX/OFY", REGISTERS + PSX_GTE_OFX, REGISTERS + PSX_GTE_OFY},
+    {"H", REGISTERS + PSX_GTE_H, REGISTERS + PSX_GTE_H},
+    {"DQA/DQB", REGISTERS + PSX_GTE_DQA, REGISTERS + PSX_GTE_DQB},
+    {"ZSF3/ZSF4", REGISTERS + PSX_GTE_ZSF3, REGISTERS + PSX_GTE_ZSF4},
+    {"IRGB/ORGB", PSX_GTE_IRGB, PSX_GTE_ORGB}, // folded into IR1-IR3 by register_group
+    {"FLAG", REGISTERS + PSX_GTE_FLAG, REGISTERS + PSX_GTE_FLAG},
+};
+static_assert(sizeof groups / sizeof groups[0] == FLAG_GROUP + 1 && groups[FLAG_GROUP].first == 63);
+constexpr int DEPTH_GROUP = 4, IR0_GROUP = 5, IR_GROUP = 6, SXY_GROUP = 7, SZ_GROUP = 8, RGB_GROUP = 9;
+constexpr int MAC0_GROUP = 11, MAC_GROUP = 12, IRGB_GROUP = 24;
+
+// The registers each FLAG bit reports on.
+constexpr struct {
+    uint32_t bits;
+    int group;
+} flag_groups_table[] = {
+    {PSX_GTE_FLAG_MAC1_POS | PSX_GTE_FLAG_MAC2_POS | PSX_GTE_FLAG_MAC3_POS | PSX_GTE_FLAG_MAC1_NEG |
+         PSX_GTE_FLAG_MAC2_NEG | PSX_GTE_FLAG_MAC3_NEG,
+     MAC_GROUP},
+    {PSX_GTE_FLAG_IR1_SAT | PSX_GTE_FLAG_IR2_SAT | PSX_GTE_FLAG_IR3_SAT, IR_GROUP},
+    {PSX_GTE_FLAG_COLOR_R_SAT | PSX_GTE_FLAG_COLOR_G_SAT | PSX_GTE_FLAG_COLOR_B_SAT, RGB_GROUP},
+    {PSX_GTE_FLAG_SZ_OTZ_SAT, DEPTH_GROUP},
+    {PSX_GTE_FLAG_DIV_OVERFLOW | PSX_GTE_FLAG_SX2_SAT | PSX_GTE_FLAG_SY2_SAT, SXY_GROUP},
+    {PSX_GTE_FLAG_MAC0_POS | PSX_GTE_FLAG_MAC0_NEG, MAC0_GROUP},
+    {PSX_GTE_FLAG_IR0_SAT, IR0_GROUP},
+};
+
+#define PSX_GTE_CHECK_FLAG_(bit) {PSX_GTE_FLAG_##bit, #bit},
+constexpr struct {
+    uint32_t bit;
+    const char *name;
+} flag_bits[] = {
+    PSX_GTE_CHECK_FLAG_(MAC1_POS) PSX_GTE_CHECK_FLAG_(MAC2_POS) PSX_GTE_CHECK_FLAG_(MAC3_POS)
+    PSX_GTE_CHECK_FLAG_(MAC1_NEG) PSX_GTE_CHECK_FLAG_(MAC2_NEG) PSX_GTE_CHECK_FLAG_(MAC3_NEG)
+    PSX_GTE_CHECK_FLAG_(IR1_SAT) PSX_GTE_CHECK_FLAG_(IR2_SAT) PSX_GTE_CHECK_FLAG_(IR3_SAT)
+    PSX_GTE_CHECK_FLAG_(COLOR_R_SAT) PSX_GTE_CHECK_FLAG_(COLOR_G_SAT) PSX_GTE_CHECK_FLAG_(COLOR_B_SAT)
+    PSX_GTE_CHECK_FLAG_(SZ_OTZ_SAT) PSX_GTE_CHECK_FLAG_(DIV_OVERFLOW) PSX_GTE_CHECK_FLAG_(MAC0_POS)
+    PSX_GTE_CHECK_FLAG_(MAC0_NEG) PSX_GTE_CHECK_FLAG_(SX2_SAT) PSX_GTE_CHECK_FLAG_(SY2_SAT)
+    PSX_GTE_CHECK_FLAG_(IR0_SAT) PSX_GTE_CHECK_FLAG_(ERROR)
+};
+#undef PSX_GTE_CHECK_FLAG_
+
+} // namespace
+
+int register_group(int r) {
+    for (int g = 0; g <= FLAG_GROUP; ++g)
+        if (r >= groups[g].first && r <= groups[g].last)
+            return g == IRGB_GROUP ? IR_GROUP : g == SZ_GROUP ? DEPTH_GROUP : g;
+    return FLAG_GROUP;
+}
+
+uint64_t flag_groups(uint32_t bits) {
+    uint64_t groups = 0;
+    for (const auto &f : flag_groups_table)
+        if ((bits & f.bits) != 0) {
+            groups |= uint64_t{1} << f.group;
+            bits &= ~f.bits;
+        }
+    return bits != 0 ? groups | uint64_t{1} << FLAG_GROUP : groups; // the summary bit, or bits that are always 0
+}
+
+const char *group_name(int group) { return groups[group].name; }
+
+const char *register_name(int r) {
+    return r < REGISTERS ? psx_gte_data_register_name(r) : psx_gte_control_register_name(r - REGISTERS);
+}
+
+std::string flag_bit_names(uint32_t bits) {
+    std::string text;
+    for (const auto &f : flag_bits)
+        if ((bits & f.bit) != 0) {
+            if (!text.empty())
+                text += ' ';
+            text += f.name;
+        }
+    return text;
+}
+
+} // namespace psx::gte_check

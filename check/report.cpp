@@ -1,0 +1,207 @@
+// The report: a table per command, then each finding with its smallest case
+// in the capture format (this model's results, so gte-replay passes it and the
+// implementation under test fails it) and the registers that differ.
+#include "engine.h"
+
+#include "registers.h"
+
+#include "tools/capture_format.h"
+
+#include <cstdio>
+
+namespace psx::gte_check {
+namespace {
+
+std::string hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", v);
+    return text;
+}
+
+std::string capture_register_line(char direction, int r, uint32_t v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%c r[%d] = 0x%08x\n", direction, r, v);
+    return text;
+}
+
+std::string command_line(uint32_t word) {
+    const uint32_t op = word & 0x3F;
+    const std::string name = psx_gte_tools::mnemonic(op);
+    char text[128];
+    const int n = std::snprintf(text, sizeof text, "GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u", op,
+                                name.empty() ? "UNRECOGNISED" : name.c_str(), word >> 19 & 1, word >> 10 & 1,
+                                word >> 13 & 3, word >> 15 & 3, word >> 17 & 3);
+    std::string line(text, static_cast<size_t>(n));
+    if (word != psx_gte_tools::command_word(op, word >> 19 & 1, word >> 10 & 1, word >> 13 & 3, word >> 15 & 3,
+                                            word >> 17 & 3))
+        line += ", word=" + hex(word); // ignored bits set
+    return line + ")\n";
+}
+
+std::string pad(std::string s, size_t width) {
+    if (s.size() < width)
+        s.append(width - s.size(), ' ');
+    return s;
+}
+std::string pad_left(const std::string &s, size_t width) {
+    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+} // namespace
+
+std::string Engine::row_label(int row) const {
+    if (row == ROW_UNRECOGNISED)
+        return "unrecognised";
+    if (row == ROW_MOVES)
+        return "moves (0x40)";
+    if (row == ROW_DIVIDER)
+        return "UNR";
+    return psx_gte_tools::mnemonic(static_cast<uint32_t>(row));
+}
+
+void Engine::progress(uint64_t done, uint64_t total) {
+    out_.progress("gte-check: " + std::to_string(done) + "/" + std::to_string(total) + " cases, " +
+                  std::to_string(differing_) + " differing, " + std::to_string(findings_.size()) + " findings");
+}
+
+void Engine::report(const std::string &title, const std::string &empty_line) {
+    std::string text = title + "\n";
+    if (!empty_line.empty()) {
+        const bool skips = skipped_ != 0;
+        text += "\n" + pad("command", 14) + pad_left("cases", 10) + pad_left("differ", 10) + pad_left("findings", 10) +
+                (skips ? pad_left("not run", 10) : "") + "\n";
+        for (int row = 0; row < ROWS; ++row) {
+            const Row &r = rows_[row];
+            if (r.cases == 0 && r.skipped == 0)
+                continue;
+            text += pad(row_label(row), 14) + pad_left(std::to_string(r.cases), 10) +
+                    pad_left(std::to_string(r.differing), 10) + pad_left(std::to_string(r.findings.size()), 10) +
+                    (skips ? pad_left(std::to_string(r.skipped), 10) : "") + "\n";
+        }
+        text += pad("total", 14) + pad_left(std::to_string(cases_), 10) + pad_left(std::to_string(differing_), 10) +
+                pad_left(std::to_string(findings_.size()), 10) + (skips ? pad_left(std::to_string(skipped_), 10) : "") +
+                "\n\n";
+        if (skips)
+            text += "not run: cases with an operation that hung, or crashed " + std::string("many times, before them\n\n");
+        if (findings_.empty())
+            text += empty_line + "\n";
+    }
+    out_.report(text);
+    if (findings_.empty())
+        return;
+    const size_t shown = std::min<size_t>(settings_.show, findings_.size());
+    text = std::to_string(findings_.size()) + (findings_.size() == 1 ? " finding" : " findings") + " in " +
+           std::to_string(differing_) + " of " + std::to_string(cases_) + " cases";
+    if (shown < findings_.size())
+        text += "; the first " + std::to_string(shown) + " follow (--show " + std::to_string(findings_.size()) +
+                " shows all)";
+    out_.report(text + "\n");
+    for (size_t i = 0; i < findings_.size(); ++i) {
+        Finding &f = findings_[i];
+        if (i < shown) {
+            print_finding(i + 1, f);
+        }
+    }
+    if (shown < findings_.size()) {
+        text = "\nnot shown:\n";
+        for (size_t i = shown; i < findings_.size(); ++i)
+            text += "  finding " + std::to_string(i + 1) + ": " + describe(findings_[i].key, settings_.timeout_ms) +
+                    " (" + std::to_string(findings_[i].count) + " cases)\n";
+        out_.report(text);
+    }
+}
+
+void Engine::print_finding(size_t number, Finding &f) {
+    out_.report("\nfinding " + std::to_string(number) + ": " + describe(f.key, settings_.timeout_ms) + "\n  " +
+                std::to_string(f.count) + (f.count == 1 ? " case" : " cases") + "; first seen in " + f.origin + "\n");
+    if (f.key.kind == Kind::disputed || f.key.kind == Kind::unsteady)
+        return;
+    shrink(f);
+    print_case(f, number);
+}
+
+void Engine::print_case(const Finding &f, size_t number) {
+    const std::vector<Op> &steps = f.smallest;
+    if (steps.size() == 1 && steps[0].kind == OpKind::divide) {
+        const Run run = session_.run_one(steps);
+        out_.report("  smallest case: unr_divide(" + hex(steps[0].a) + ", " + hex(steps[0].b) + ") gives " +
+                    (run.outcome.kind == Outcome::ran ? hex(run.theirs[0]) : std::string("nothing")) +
+                    ", this model " + hex(run.ours[0]) + "\n");
+        return;
+    }
+    const std::vector<Op> ops = traced(steps);
+    const Run run = session_.run_one(ops);
+    const bool ran = run.outcome.kind == Outcome::ran;
+    const bool command_case = f.key.culprit.kind == OpKind::command && !f.key.culprit.create;
+    const uint32_t op = command_case ? f.key.culprit.word & 0x3F : psx_gte_tools::MOVES_GROUP;
+    const std::string name = command_case ? psx_gte_tools::mnemonic(op) : "---";
+    size_t writes = 0;
+    for (const Op &s : steps)
+        writes += s.kind == OpKind::write_data || s.kind == OpKind::write_ctrl ? 1 : 0;
+    std::string text = "  smallest case (" + std::to_string(writes) + (writes == 1 ? " register" : " registers") +
+                       " written), in the capture format gte-replay reads, with this model's results:\n\n";
+    char header[96];
+    std::snprintf(header, sizeof header, "-------------- GTE 0x%02x %s (gte-check finding %zu)\nTest %zu\n", op,
+                  name.empty() ? "UNRECOGNISED" : name.c_str(), number, number);
+    text += header;
+    size_t at = 0;
+    long differs_at = -1; // values index of the first differing observation
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const Op &o = ops[i];
+        const size_t n = yields(o.kind);
+        if (ran && differs_at < 0 && n != 0 &&
+            !std::equal(run.theirs.begin() + static_cast<long>(at), run.theirs.begin() + static_cast<long>(at + n),
+                        run.ours.begin() + static_cast<long>(at)))
+            differs_at = static_cast<long>(at);
+        switch (o.kind) {
+        case OpKind::write_data: text += capture_register_line('>', o.reg, o.a); break;
+        case OpKind::write_ctrl: text += capture_register_line('>', o.reg + REGISTERS, o.a); break;
+        case OpKind::read_data: text += capture_register_line('<', o.reg, run.ours[at]); break;
+        case OpKind::read_ctrl: text += capture_register_line('<', o.reg + REGISTERS, run.ours[at]); break;
+        case OpKind::command: text += command_line(o.a); break;
+        case OpKind::snapshot:
+            if (i + 1 == ops.size())
+                for (int r = 0; r < SNAPSHOT_VALUES; ++r)
+                    if (run.ours[at + r] != 0 || (ran && run.theirs[at + r] != run.ours[at + r]))
+                        text += capture_register_line('<', r, run.ours[at + r]);
+            break;
+        case OpKind::divide: break;
+        }
+        at += n;
+    }
+    text += "\n";
+    if (!ran) {
+        text += run.outcome.kind == Outcome::hung ? "  the implementation under test hangs in its last operation\n"
+                                                  : "  the implementation under test crashes in its last operation\n";
+    } else if (differs_at < 0) {
+        text += "  (this case no longer differs when run again)\n";
+    } else {
+        // The registers of the first differing observation.
+        size_t first = static_cast<size_t>(differs_at), count = 1, base = 0;
+        for (size_t i = 0, a = 0; i < ops.size(); a += yields(ops[i].kind), ++i)
+            if (a == first && yields(ops[i].kind) != 0) {
+                if (ops[i].kind == OpKind::snapshot)
+                    count = SNAPSHOT_VALUES;
+                else
+                    base = ops[i].reg + (ops[i].kind == OpKind::read_ctrl ? REGISTERS : 0);
+                break;
+            }
+        text += "  where it differs:    theirs      ours\n";
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t t = run.theirs[first + k], o = run.ours[first + k];
+            if (t == o)
+                continue;
+            const int r = static_cast<int>(count == 1 ? base : k);
+            char line[128];
+            std::snprintf(line, sizeof line, "    %-9s r[%d]%*s %s  %s", register_name(r), r, r < 10 ? 2 : 1, "",
+                          hex(t).c_str(), hex(o).c_str());
+            text += line;
+            if (register_group(r) == FLAG_GROUP)
+                text += "  bits " + flag_bit_names(t ^ o);
+            text += "\n";
+        }
+    }
+    out_.report(text);
+}
+
+} // namespace psx::gte_check

@@ -1,0 +1,93 @@
+// Runs cases in this process: on this model, and on an implementation called
+// directly.
+#include "executor.h"
+
+#include <cstring>
+
+namespace psx::gte_check {
+
+void run_model(const Op *ops, size_t n, uint32_t *out) {
+    psx_gte_state s;
+    psx_gte_reset(&s);
+    for (size_t i = 0; i < n; ++i) {
+        const Op &op = ops[i];
+        switch (op.kind) {
+        case OpKind::write_data: psx_gte_write_data(&s, op.reg, op.a); break;
+        case OpKind::write_ctrl: psx_gte_write_ctrl(&s, op.reg, op.a); break;
+        case OpKind::read_data: *out++ = psx_gte_read_data(&s, op.reg); break;
+        case OpKind::read_ctrl: *out++ = psx_gte_read_ctrl(&s, op.reg); break;
+        case OpKind::command: psx_gte_command(&s, op.a); break;
+        case OpKind::divide: *out++ = psx_gte_unr_divide(op.a, op.b); break;
+        case OpKind::snapshot:
+            for (int r = 0; r < REGISTERS; ++r)
+                *out++ = psx_gte_read_data(&s, r);
+            for (int r = 0; r < REGISTERS; ++r)
+                *out++ = psx_gte_read_ctrl(&s, r);
+            break;
+        }
+    }
+}
+
+void run_model(const Batch &batch, size_t first, std::vector<uint32_t> &out) {
+    out.resize(batch.values());
+    for (size_t c = first; c < batch.size(); ++c)
+        run_model(batch.ops.data() + batch.starts[c], batch.starts[c + 1] - batch.starts[c],
+                  out.data() + batch.out_starts[c]);
+}
+
+std::string validate(const psx_gte_check_impl *impl) {
+    if (impl == nullptr)
+        return "the implementation is null";
+    if (impl->abi_version != PSX_GTE_CHECK_ABI_VERSION)
+        return "its abi_version is " + std::to_string(impl->abi_version) + "; this checker needs " +
+               std::to_string(PSX_GTE_CHECK_ABI_VERSION);
+    const struct {
+        bool missing;
+        const char *name;
+    } required[] = {{impl->create == nullptr, "create"},         {impl->destroy == nullptr, "destroy"},
+                    {impl->read_data == nullptr, "read_data"},   {impl->write_data == nullptr, "write_data"},
+                    {impl->read_ctrl == nullptr, "read_ctrl"},   {impl->write_ctrl == nullptr, "write_ctrl"},
+                    {impl->command == nullptr, "command"}};
+    for (const auto &r : required)
+        if (r.missing)
+            return std::string("its ") + r.name + " function is null";
+    return "";
+}
+
+namespace {
+
+class InProcess final : public Executor {
+  public:
+    explicit InProcess(const psx_gte_check_impl &impl)
+        : impl_(impl), name_(impl.name != nullptr ? impl.name : "(unnamed)") {}
+
+    void submit(const Batch &batch, size_t first) override {
+        batch_ = &batch;
+        first_ = first;
+    }
+    void wait(std::vector<uint32_t> &out, std::vector<Outcome> &outcomes) override {
+        const Batch &b = *batch_;
+        out.resize(b.values());
+        outcomes.assign(b.size(), Outcome{});
+        for (size_t c = first_; c < b.size(); ++c) {
+            run_ops(impl_, b.ops.data() + b.starts[c], b.starts[c + 1] - b.starts[c], out.data() + b.out_starts[c],
+                    [](size_t) {});
+            outcomes[c].kind = Outcome::ran;
+        }
+    }
+    const std::string &name() const override { return name_; }
+    bool has_divider() const override { return impl_.unr_divide != nullptr; }
+    bool isolated() const override { return false; }
+
+  private:
+    const psx_gte_check_impl &impl_;
+    std::string name_;
+    const Batch *batch_ = nullptr;
+    size_t first_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Executor> in_process(const psx_gte_check_impl &impl) { return std::make_unique<InProcess>(impl); }
+
+} // namespace psx::gte_check

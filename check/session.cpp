@@ -1,0 +1,127 @@
+#include "session.h"
+
+namespace psx::gte_check {
+
+Culprit Session::identity(const Culprit &c) {
+    Culprit id = c;
+    if (id.kind == OpKind::command)
+        id.word &= 0x3F;
+    if (id.kind == OpKind::divide)
+        id.word = 0;
+    return id;
+}
+
+bool Session::touches_quarantine(const std::vector<Op> &ops) const {
+    if (quarantined_.empty())
+        return false;
+    if (quarantined_.count(Culprit{true, OpKind::command, 0, 0}) != 0)
+        return true;
+    for (const Op &op : ops) {
+        Culprit c;
+        c.kind = op.kind;
+        c.reg = op.reg;
+        c.word = op.kind == OpKind::command ? op.a : 0;
+        if (quarantined_.count(identity(c)) != 0)
+            return true;
+    }
+    return false;
+}
+
+void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::vector<Verdict> &verdicts,
+                        const std::function<void(const Verdict &)> &stopped, std::vector<Run> *runs,
+                        bool honour_quarantine) {
+    std::vector<size_t> pending;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (honour_quarantine && touches_quarantine(*cases[i]))
+            verdicts[i].key.kind = Kind::skipped;
+        else
+            pending.push_back(i);
+    }
+    while (!pending.empty()) {
+        batch_.clear();
+        for (const size_t i : pending)
+            batch_.add(*cases[i]);
+        const size_t quarantined = quarantined_.size();
+        theirs_.submit(batch_, 0);
+        run_model(batch_, 0, our_values_); // while the child runs theirs
+        std::vector<size_t> next;
+        for (size_t first = 0; first < pending.size();) {
+            if (first > 0)
+                theirs_.submit(batch_, first); // on after a crash or hang
+            theirs_.wait(their_values_, outcomes_);
+            size_t resume = pending.size();
+            for (size_t k = first; k < pending.size(); ++k) {
+                const size_t i = pending[k];
+                const Outcome &o = outcomes_[k];
+                if (o.kind == Outcome::not_run) {
+                    resume = k;
+                    break;
+                }
+                const uint32_t *theirs = their_values_.data() + batch_.out_starts[k];
+                const uint32_t *ours = our_values_.data() + batch_.out_starts[k];
+                verdicts[i] = judge(*cases[i], theirs, ours, o);
+                if (runs != nullptr) {
+                    Run &r = (*runs)[i];
+                    const size_t n = batch_.out_starts[k + 1] - batch_.out_starts[k];
+                    r.outcome = o;
+                    r.theirs.assign(theirs, theirs + n);
+                    r.ours.assign(ours, ours + n);
+                }
+                if ((o.kind == Outcome::crashed || o.kind == Outcome::hung) && stopped)
+                    stopped(verdicts[i]);
+            }
+            first = resume;
+            if (first < pending.size() && honour_quarantine && quarantined_.size() != quarantined) {
+                // Newly quarantined: the rest is filtered and packed again.
+                for (size_t k = first; k < pending.size(); ++k) {
+                    if (touches_quarantine(*cases[pending[k]]))
+                        verdicts[pending[k]].key.kind = Kind::skipped;
+                    else
+                        next.push_back(pending[k]);
+                }
+                break;
+            }
+        }
+        pending = std::move(next);
+    }
+}
+
+std::vector<Verdict> Session::judge_all(const std::vector<const std::vector<Op> *> &cases,
+                                        const std::function<void(const Verdict &)> &stopped, bool honour_quarantine) {
+    std::vector<Verdict> verdicts(cases.size());
+    run_batch(cases, verdicts, stopped, nullptr, honour_quarantine);
+    // Cases whose snapshots do not tell which op went wrong run again, traced.
+    std::vector<size_t> unclear;
+    std::vector<std::vector<Op>> retraced;
+    for (size_t i = 0; i < cases.size(); ++i)
+        if (verdicts[i].needs_trace) {
+            unclear.push_back(i);
+            retraced.push_back(traced(steps_of(*cases[i])));
+        }
+    if (unclear.empty())
+        return verdicts;
+    std::vector<const std::vector<Op> *> pointers;
+    for (const auto &ops : retraced)
+        pointers.push_back(&ops);
+    std::vector<Verdict> again(pointers.size());
+    run_batch(pointers, again, stopped, nullptr, honour_quarantine);
+    for (size_t k = 0; k < unclear.size(); ++k) {
+        Verdict &v = verdicts[unclear[k]];
+        v = again[k];
+        if (v.key.kind == Kind::same || v.needs_trace) {
+            v = Verdict{};
+            v.key.kind = Kind::unsteady;
+        }
+    }
+    return verdicts;
+}
+
+Run Session::run_one(const std::vector<Op> &ops) {
+    std::vector<Verdict> verdicts(1);
+    std::vector<Run> runs(1);
+    run_batch({&ops}, verdicts, {}, &runs, false);
+    runs[0].verdict = verdicts[0];
+    return runs[0];
+}
+
+} // namespace psx::gte_check

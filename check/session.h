@@ -1,0 +1,56 @@
+// The implementation under test and this model, side by side: runs cases
+// through both, judges them, and keeps commands that hang or keep crashing
+// out of later cases.
+#ifndef PSX_GTE_CHECK_SESSION_H
+#define PSX_GTE_CHECK_SESSION_H
+
+#include "judge.h"
+
+#include <functional>
+#include <set>
+
+namespace psx::gte_check {
+
+// One case run on both sides, with what each read.
+struct Run {
+    Verdict verdict;
+    Outcome outcome;
+    std::vector<uint32_t> theirs, ours;
+};
+
+class Session {
+  public:
+    Session(Executor &theirs, uint32_t timeout_ms) : theirs_(theirs), timeout_ms_(timeout_ms) {}
+
+    Executor &theirs() { return theirs_; }
+    uint32_t timeout_ms() const { return timeout_ms_; }
+
+    // Judges every case. With honour_quarantine, cases that touch a quarantined op are
+    // skipped; `stopped` sees each crash or hang before the cases after it run.
+    std::vector<Verdict> judge_all(const std::vector<const std::vector<Op> *> &cases,
+                                   const std::function<void(const Verdict &)> &stopped = {}, bool honour_quarantine = true);
+
+    // Runs one case as it is, quarantine or not.
+    Run run_one(const std::vector<Op> &ops);
+
+    // Keeps later cases away from the op of this crash or hang.
+    void quarantine(const Culprit &c) { quarantined_.insert(identity(c)); }
+    bool touches_quarantine(const std::vector<Op> &ops) const;
+
+  private:
+    static Culprit identity(const Culprit &c);
+    void run_batch(const std::vector<const std::vector<Op> *> &cases, std::vector<Verdict> &verdicts,
+                   const std::function<void(const Verdict &)> &stopped, std::vector<Run> *runs,
+                   bool honour_quarantine);
+
+    Executor &theirs_;
+    uint32_t timeout_ms_;
+    std::set<Culprit> quarantined_;
+    Batch batch_;
+    std::vector<uint32_t> their_values_, our_values_;
+    std::vector<Outcome> outcomes_;
+};
+
+} // namespace psx::gte_check
+
+#endif

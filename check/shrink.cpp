@@ -1,0 +1,200 @@
+// Shrinking a finding's case: the smallest case found that still shows the
+// same finding. Steps go first (a transplant of the state before the culprit,
+// then runs of steps and single steps dropped), then each value moves toward 0.
+#include "engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace psx::gte_check {
+namespace {
+
+constexpr uint64_t SHRINK_RUNS = 20000; // candidate runs per finding
+constexpr size_t CANDIDATES_PER_TRIP = 64;
+
+// A register word's size: its 16-bit halves' magnitudes first (most registers
+// hold two signed halves or one), then the whole word's.
+std::pair<uint32_t, uint32_t> size_of(uint32_t v) {
+    const int32_t hi = static_cast<int16_t>(v >> 16), lo = static_cast<int16_t>(v & 0xFFFF);
+    const int64_t whole = static_cast<int32_t>(v);
+    return {static_cast<uint32_t>(std::abs(hi) + std::abs(lo)), static_cast<uint32_t>(whole < 0 ? -whole : whole)};
+}
+
+uint32_t halves(int32_t hi, int32_t lo) { return static_cast<uint32_t>(hi) << 16 | (static_cast<uint32_t>(lo) & 0xFFFF); }
+
+// Smaller words to try in place of v, smallest first.
+std::vector<uint32_t> smaller_words(uint32_t v) {
+    const int32_t hi = static_cast<int16_t>(v >> 16), lo = static_cast<int16_t>(v & 0xFFFF);
+    std::vector<uint32_t> tries = {0,
+                                   v & 0xFFFF,
+                                   v & 0xFFFF0000u,
+                                   static_cast<uint32_t>(static_cast<int32_t>(v) / 2),
+                                   halves(hi / 2, lo),
+                                   halves(hi, lo / 2),
+                                   halves(hi - (hi > 0) + (hi < 0), lo),
+                                   halves(hi, lo - (lo > 0) + (lo < 0))};
+    for (int bit = 31; bit >= 0; --bit)
+        if ((v >> bit & 1) != 0)
+            tries.push_back(v & ~(1u << bit));
+    std::vector<uint32_t> out;
+    for (const uint32_t t : tries)
+        if (size_of(t) < size_of(v) && std::find(out.begin(), out.end(), t) == out.end())
+            out.push_back(t);
+    return out;
+}
+
+// Smaller unsigned operands of the divider.
+std::vector<uint32_t> smaller_operands(uint32_t v) {
+    std::vector<uint32_t> out;
+    for (const uint32_t t : {0u, v / 2, v - 1})
+        if (t < v && std::find(out.begin(), out.end(), t) == out.end())
+            out.push_back(t);
+    for (int bit = 31; bit >= 0; --bit)
+        if ((v >> bit & 1) != 0 && std::find(out.begin(), out.end(), v & ~(1u << bit)) == out.end())
+            out.push_back(v & ~(1u << bit));
+    return out;
+}
+
+// The state of this model after `steps`, written back as the capture format
+// writes a record, less the registers whose writes do more than store
+// (SXYP pushes, IRGB sets IR1-IR3, ORGB and LZCR ignore writes): the same
+// registers a CPU can see, in 60 writes or fewer.
+std::vector<Op> state_writes(const std::vector<Op> &steps) {
+    psx_gte_state s;
+    psx_gte_reset(&s);
+    for (const Op &op : steps)
+        switch (op.kind) {
+        case OpKind::write_data: psx_gte_write_data(&s, op.reg, op.a); break;
+        case OpKind::write_ctrl: psx_gte_write_ctrl(&s, op.reg, op.a); break;
+        case OpKind::command: psx_gte_command(&s, op.a); break;
+        default: break;
+        }
+    std::vector<Op> out;
+    for (int r = 0; r < REGISTERS; ++r)
+        if (r != PSX_GTE_SXYP && r != PSX_GTE_IRGB && r != PSX_GTE_ORGB && r != PSX_GTE_LZCR && s.data[r] != 0)
+            out.push_back(write_data(r, static_cast<uint32_t>(s.data[r])));
+    for (int r = 0; r < REGISTERS; ++r)
+        if (s.ctrl[r] != 0)
+            out.push_back(write_ctrl(r, static_cast<uint32_t>(s.ctrl[r])));
+    return out;
+}
+
+} // namespace
+
+bool Engine::same_finding(const Finding &f, const std::vector<Op> &steps) {
+    return first_same(f, {steps}) == 0;
+}
+
+long Engine::first_same(const Finding &f, const std::vector<std::vector<Op>> &candidates) {
+    for (size_t start = 0; start < candidates.size() && shrink_budget_ > 0; start += CANDIDATES_PER_TRIP) {
+        const size_t n = std::min(CANDIDATES_PER_TRIP, candidates.size() - start);
+        std::vector<std::vector<Op>> runs;
+        for (size_t i = 0; i < n; ++i)
+            runs.push_back(traced(candidates[start + i]));
+        std::vector<const std::vector<Op> *> pointers;
+        for (const auto &r : runs)
+            pointers.push_back(&r);
+        shrink_budget_ -= std::min<uint64_t>(shrink_budget_, n);
+        const std::vector<Verdict> verdicts = session_.judge_all(pointers, {}, false);
+        for (size_t i = 0; i < n; ++i)
+            if (generalised(verdicts[i].key, f.key.fields) == f.key)
+                return static_cast<long>(start + i);
+    }
+    return -1;
+}
+
+void Engine::shrink(Finding &f) {
+    shrink_budget_ = SHRINK_RUNS;
+    std::vector<Op> steps = steps_of(f.example);
+    f.smallest = steps;
+    f.shrunk = true;
+    if (f.key.kind == Kind::unsteady || f.key.kind == Kind::disputed || f.key.kind == Kind::skipped)
+        return;
+    // Nothing after the culprit matters.
+    if (f.culprit_step >= 0 && static_cast<size_t>(f.culprit_step) + 1 < steps.size()) {
+        std::vector<Op> cut(steps.begin(), steps.begin() + f.culprit_step + 1);
+        if (same_finding(f, cut))
+            steps = std::move(cut);
+    }
+    if (f.key.kind == Kind::hung) { // each try may cost the whole timeout: the culprit alone, or nothing
+        if (steps.size() > 1 && same_finding(f, {steps.back()}))
+            steps = {steps.back()};
+        f.smallest = steps;
+        return;
+    }
+    // The state before the culprit, written directly.
+    if (steps.size() > 1) {
+        std::vector<Op> transplant = state_writes(std::vector<Op>(steps.begin(), steps.end() - 1));
+        transplant.push_back(steps.back());
+        if (transplant.size() < steps.size() && same_finding(f, transplant))
+            steps = std::move(transplant);
+    }
+    for (bool progress = true; progress && shrink_budget_ > 0;) {
+        progress = false;
+        // Runs of steps, then single steps, dropped.
+        for (size_t size = std::max<size_t>(steps.size() / 2, 1); size >= 1 && shrink_budget_ > 0; size /= 2) {
+            for (bool dropped = true; dropped && steps.size() > 1;) {
+                std::vector<std::vector<Op>> candidates;
+                for (size_t at = 0; at < steps.size(); at += size) {
+                    std::vector<Op> c(steps.begin(), steps.begin() + static_cast<long>(at));
+                    c.insert(c.end(), steps.begin() + static_cast<long>(std::min(at + size, steps.size())), steps.end());
+                    if (!c.empty())
+                        candidates.push_back(std::move(c));
+                }
+                const long k = first_same(f, candidates);
+                dropped = k >= 0;
+                if (dropped) {
+                    steps = candidates[static_cast<size_t>(k)];
+                    progress = true;
+                }
+            }
+            if (size == 1)
+                break;
+        }
+        // Each value toward 0; a command's ignored bits and the fields the finding does not depend on cleared.
+        for (size_t i = 0; i < steps.size() && shrink_budget_ > 0; ++i) {
+            for (bool smaller = true; smaller && shrink_budget_ > 0;) {
+                std::vector<std::vector<Op>> candidates;
+                const Op op = steps[i];
+                auto with = [&](Op changed) {
+                    std::vector<Op> c = steps;
+                    c[i] = changed;
+                    candidates.push_back(std::move(c));
+                };
+                switch (op.kind) {
+                case OpKind::write_data:
+                case OpKind::write_ctrl:
+                    for (const uint32_t v : smaller_words(op.a))
+                        with(Op{op.kind, op.reg, v, 0});
+                    break;
+                case OpKind::command:
+                    // Ignored bits, then every field, then bit by bit: a field the finding
+                    // depends on changes its signature and stays.
+                    for (const uint32_t w : {op.a & used_fields(op.a), op.a & 0x3Fu})
+                        if (w != op.a)
+                            with(command(w));
+                    for (int bit = 31; bit >= 6; --bit)
+                        if ((op.a >> bit & 1) != 0)
+                            with(command(op.a & ~(1u << bit)));
+                    break;
+                case OpKind::divide:
+                    for (const uint32_t n : smaller_operands(op.a))
+                        with(divide(n, op.b));
+                    for (const uint32_t d : smaller_operands(op.b))
+                        with(divide(op.a, d));
+                    break;
+                default: break;
+                }
+                const long k = first_same(f, candidates);
+                smaller = k >= 0;
+                if (smaller) {
+                    steps = candidates[static_cast<size_t>(k)];
+                    progress = true;
+                }
+            }
+        }
+    }
+    f.smallest = steps;
+}
+
+} // namespace psx::gte_check

@@ -1,0 +1,154 @@
+/*
+ * psx/gte_check.h - checks another GTE implementation against this model.
+ *
+ * An implementation under test is reached through an adapter: a table of
+ * functions that create a coprocessor, move registers in and out and run
+ * command words, exactly as an emulated CPU would. The checker drives it and
+ * this model side by side over systematic and seeded random cases, register
+ * sequences and the divider, groups the differences into findings and shrinks
+ * each finding to its smallest case. Everything is compared through the
+ * adapter's read functions (what a CPU can see), never through its storage.
+ *
+ * Two ways to run it:
+ *  - psx_gte_check_run(impl, ...) in the host's own process (its test binary,
+ *    say); a crash or hang of the implementation is then the host's own;
+ *  - psx_gte_check_run_adapter(path, ...) loads an adapter library in a child
+ *    process, so that a crash or a hang becomes a finding (POSIX hosts).
+ * The gte-check tool is a thin wrapper over the second.
+ *
+ * Usable from C11 and C++; the functions are in the psx_gte_check library.
+ */
+#ifndef PSX_GTE_CHECK_H_INCLUDED
+#define PSX_GTE_CHECK_H_INCLUDED
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* Marks the checker's exported symbols, as PSX_GTE_API does the model's. */
+#if defined(_WIN32) && defined(PSX_GTE_CHECK_SHARED)
+#if defined(PSX_GTE_CHECK_BUILDING)
+#define PSX_GTE_CHECK_API __declspec(dllexport)
+#else
+#define PSX_GTE_CHECK_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define PSX_GTE_CHECK_API __attribute__((visibility("default")))
+#else
+#define PSX_GTE_CHECK_API
+#endif
+
+/* The adapter contract's version; an adapter stores it in abi_version. */
+#define PSX_GTE_CHECK_ABI_VERSION 1
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * One implementation under test. Register numbers passed to it are always
+ * 0-31. create() returns a new coprocessor with every register 0 (one per
+ * case: the checker never reuses one); the other functions get what it
+ * returned. Every pointer but unr_divide is required.
+ */
+typedef struct psx_gte_check_impl {
+    uint32_t abi_version;                 /* PSX_GTE_CHECK_ABI_VERSION */
+    const char *name;                     /* shown in reports */
+    void *(*create)(void);                /* a new coprocessor, every register 0 */
+    void (*destroy)(void *gte);
+    uint32_t (*read_data)(void *gte, int reg);
+    void (*write_data)(void *gte, int reg, uint32_t value);
+    uint32_t (*read_ctrl)(void *gte, int reg);
+    void (*write_ctrl)(void *gte, int reg, uint32_t value);
+    void (*command)(void *gte, uint32_t word);
+    uint32_t (*unr_divide)(uint32_t n, uint32_t d); /* may be null: the divider is then not compared */
+} psx_gte_check_impl;
+
+/*
+ * An adapter is a shared library exporting this function under the name
+ * PSX_GTE_CHECK_ADAPTER_SYMBOL ("psx_gte_check_adapter"):
+ *   const psx_gte_check_impl *psx_gte_check_adapter(void);
+ */
+typedef const psx_gte_check_impl *(*psx_gte_check_adapter_fn)(void);
+#define PSX_GTE_CHECK_ADAPTER_SYMBOL "psx_gte_check_adapter"
+
+/* Put before the adapter's function so that its library exports it. */
+#if defined(_WIN32)
+#define PSX_GTE_CHECK_ADAPTER_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
+#define PSX_GTE_CHECK_ADAPTER_EXPORT __attribute__((visibility("default")))
+#else
+#define PSX_GTE_CHECK_ADAPTER_EXPORT
+#endif
+
+/* Results of a run, also the gte-check tool's exit statuses. */
+#define PSX_GTE_CHECK_SAME 0      /* nothing differed */
+#define PSX_GTE_CHECK_DIFFERENT 1 /* something differed, crashed or hung */
+#define PSX_GTE_CHECK_BAD_INPUT 2 /* bad options, unreadable file, unusable adapter: nothing was checked */
+
+/* What the checker writes through psx_gte_check_options.output. */
+#define PSX_GTE_CHECK_REPORT 0   /* the report: lines ending in a newline */
+#define PSX_GTE_CHECK_MESSAGE 1  /* why nothing was checked: one line, ending in a newline */
+#define PSX_GTE_CHECK_PROGRESS 2 /* a progress line without newline, each replacing the last; "" clears it */
+
+typedef void (*psx_gte_check_output_fn)(void *user, int stream, const char *text);
+
+/*
+ * How to check. Fill it with psx_gte_check_options_init, then change what you
+ * need; `size` lets later versions add fields without breaking callers.
+ */
+typedef struct psx_gte_check_options {
+    uint32_t size;         /* sizeof(psx_gte_check_options); set by psx_gte_check_options_init */
+    uint32_t show;         /* findings printed with their smallest case (default 10) */
+    uint64_t seed;         /* every case derives from it: the same seed gives the same cases (default 1) */
+    uint64_t cases;        /* random cases after the systematic ones (default 1,000,000) */
+    uint32_t seconds;      /* stop starting cases after this many seconds; 0: no limit (default) */
+    uint32_t timeout_ms;   /* psx_gte_check_run_adapter: a case running longer is a hang (default 1000) */
+    /*
+     * What to check, comma-separated: mnemonics ("RTPS") or opcodes ("0x01",
+     * "0x3c"), "0x40" for register-move sequences, "UNR" for the divider.
+     * Null or "": everything. An unknown name is bad input.
+     */
+    const char *only;
+    const char *captures;  /* a capture file: check its cases against their recorded results instead */
+    const char *trace;     /* a trace file: replay it and report the first divergence instead */
+    psx_gte_check_output_fn output; /* null: report to stdout, messages to stderr, no progress */
+    void *output_user;     /* passed back to output */
+} psx_gte_check_options;
+
+/* What a run found; any pointer argument for it may be null. */
+typedef struct psx_gte_check_summary {
+    uint64_t cases;      /* cases run */
+    uint64_t differing;  /* cases that differed, crashed or hung */
+    uint32_t findings;   /* distinct signatures among them */
+} psx_gte_check_summary;
+
+/* Sets every field of *options to its default. */
+PSX_GTE_CHECK_API void psx_gte_check_options_init(psx_gte_check_options *options);
+
+/*
+ * Checks `impl` in this process. Returns PSX_GTE_CHECK_SAME, _DIFFERENT or
+ * _BAD_INPUT (a null or incomplete impl, a wrong abi_version, bad options or
+ * an unreadable file, with a message through options->output).
+ */
+PSX_GTE_CHECK_API int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_options *options,
+                                        psx_gte_check_summary *summary);
+
+/*
+ * Loads the adapter library at `path` in a child process and checks it there:
+ * a crash (a signal, or the child exiting) or a case running longer than
+ * options->timeout_ms is a finding, and the check goes on in a new child.
+ * Returns as psx_gte_check_run; a missing or unloadable library, a missing
+ * symbol or a wrong abi_version is _BAD_INPUT. Where the host has no POSIX
+ * processes and dynamic loading (Windows), returns _BAD_INPUT with a message.
+ */
+PSX_GTE_CHECK_API int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *options,
+                                                psx_gte_check_summary *summary);
+
+/* This model as an implementation: an adapter that checks clean, and a start for your own. */
+PSX_GTE_CHECK_API const psx_gte_check_impl *psx_gte_check_model(void);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* PSX_GTE_CHECK_H_INCLUDED */

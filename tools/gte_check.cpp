@@ -1,0 +1,122 @@
+// gte-check: checks another GTE implementation, loaded from an adapter
+// library in a child process, against this model; see docs/conformance.md.
+#include "capture_format.h"
+
+#include "psx/gte_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: gte-check [--seed S] [--cases N] [--only LIST] [--time SECONDS] [--show K]\n"
+                 "                 [--timeout MS] [--captures FILE | --trace FILE] ADAPTER\n"
+                 "  Checks the GTE behind ADAPTER (a shared library exporting psx_gte_check_adapter)\n"
+                 "  against this model and prints each finding with its smallest case.\n"
+                 "  LIST: mnemonics or opcodes, 0x40 for register moves, UNR for the divider.\n"
+                 "  Exit status: 0 nothing differs, 1 something does, 2 bad input.\n");
+    return PSX_GTE_CHECK_BAD_INPUT;
+}
+
+bool parse_number(const char *text, unsigned long long max, unsigned long long &out) {
+    char *end = nullptr;
+    if (text[0] == '-')
+        return false;
+    out = std::strtoull(text, &end, 0);
+    return end != text && *end == '\0' && out <= max;
+}
+
+struct Terminal {
+    bool progress; // standard error is a terminal
+};
+
+void output(void *user, int stream, const char *text) {
+    Terminal &t = *static_cast<Terminal *>(user);
+    if (stream == PSX_GTE_CHECK_REPORT) {
+        std::fputs(text, stdout);
+    } else if (stream == PSX_GTE_CHECK_MESSAGE) {
+        std::fprintf(stderr, "gte-check: %s", text);
+    } else if (t.progress) {
+        std::fprintf(stderr, "\r%s\033[K", text);
+        std::fflush(stderr);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    psx_gte_check_options options;
+    psx_gte_check_options_init(&options);
+    bool seeded = false;
+    const char *adapter = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        unsigned long long n = 0;
+        auto number = [&](unsigned long long max) {
+            if (value == nullptr || !parse_number(value, max, n)) {
+                std::fprintf(stderr, "gte-check: %s needs a number%s\n", arg, value != nullptr ? " in range" : "");
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        if (std::strcmp(arg, "--seed") == 0) {
+            if (!number(~0ull))
+                return PSX_GTE_CHECK_BAD_INPUT;
+            options.seed = n;
+            seeded = true;
+        } else if (std::strcmp(arg, "--cases") == 0) {
+            if (!number(~0ull))
+                return PSX_GTE_CHECK_BAD_INPUT;
+            options.cases = n;
+        } else if (std::strcmp(arg, "--time") == 0) {
+            if (!number(0xFFFFFFFFull))
+                return PSX_GTE_CHECK_BAD_INPUT;
+            options.seconds = static_cast<uint32_t>(n);
+        } else if (std::strcmp(arg, "--show") == 0) {
+            if (!number(0xFFFFFFFFull))
+                return PSX_GTE_CHECK_BAD_INPUT;
+            options.show = static_cast<uint32_t>(n);
+        } else if (std::strcmp(arg, "--timeout") == 0) {
+            if (!number(0xFFFFFFFFull))
+                return PSX_GTE_CHECK_BAD_INPUT;
+            if (n == 0) {
+                std::fprintf(stderr, "gte-check: --timeout needs a number above 0\n");
+                return PSX_GTE_CHECK_BAD_INPUT;
+            }
+            options.timeout_ms = static_cast<uint32_t>(n);
+        } else if ((std::strcmp(arg, "--only") == 0 || std::strcmp(arg, "--captures") == 0 ||
+                    std::strcmp(arg, "--trace") == 0)) {
+            if (value == nullptr) {
+                std::fprintf(stderr, "gte-check: %s needs a value\n", arg);
+                return PSX_GTE_CHECK_BAD_INPUT;
+            }
+            (arg[2] == 'o' ? options.only : arg[2] == 'c' ? options.captures : options.trace) = value;
+            ++i;
+        } else if (arg[0] == '-' || adapter != nullptr) {
+            return usage();
+        } else {
+            adapter = arg;
+        }
+    }
+    if (adapter == nullptr)
+        return usage();
+    if (!seeded) // a fresh seed each run, printed in the report
+        options.seed = (static_cast<uint64_t>(std::random_device{}()) << 32 | std::random_device{}()) % 1000000000;
+    // With a time limit and no case count, run until the time is up.
+    bool counted = false;
+    for (int i = 1; i < argc; ++i)
+        counted = counted || std::strcmp(argv[i], "--cases") == 0;
+    if (options.seconds != 0 && !counted)
+        options.cases = ~0ull;
+    Terminal terminal{PSX_GTE_TOOLS_ISATTY(stderr) != 0};
+    options.output = output;
+    options.output_user = &terminal;
+    return psx_gte_check_run_adapter(adapter, &options, nullptr);
+}
