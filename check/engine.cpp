@@ -8,7 +8,7 @@ namespace psx::gte_check {
 namespace {
 
 constexpr size_t BATCH = 2048;            // cases per trip to the implementation
-constexpr uint64_t CRASHES_BEFORE_QUARANTINE = 64;
+constexpr uint64_t CRASHES_BEFORE_QUARANTINE = 16;
 constexpr size_t TRACE_SNAPSHOT_EVERY = 64; // a trace is compared every this many operations
 constexpr size_t TRACE_MAX_STEPS = size_t{1} << 21;
 
@@ -48,7 +48,7 @@ psx_gte_check_summary Engine::summary() const {
 
 void Engine::stopped(const Verdict &v) {
     // A hang costs the whole timeout each time: one is enough. Crashes cost a
-    // new child each; after a few dozen the op is known to crash.
+    // new child each; after a few the op is known to crash.
     Key id = v.key;
     if (v.key.kind == Kind::hung || ++stops_[id] >= CRASHES_BEFORE_QUARANTINE)
         session_.quarantine(v.key.culprit);
@@ -91,7 +91,8 @@ uint32_t Engine::fields_that_matter(const Key &raw, const std::vector<Op> &ops) 
 
 void Engine::add(const Verdict &verdict, const std::vector<Op> &ops, int row, const std::string &origin) {
     Key key = verdict.key;
-    if (key.kind == Kind::differs && key.culprit.kind == OpKind::command && !key.culprit.create)
+    if (key.kind == Kind::differs && key.culprit.kind == OpKind::command && !key.culprit.create &&
+        key.culprit.word != ANY_UNRECOGNISED)
         key = generalised(key, fields_that_matter(key, ops));
     auto [it, fresh] = index_.try_emplace(key, findings_.size());
     if (fresh) {
@@ -107,11 +108,13 @@ void Engine::add(const Verdict &verdict, const std::vector<Op> &ops, int row, co
     rows_[row].findings.insert(it->second);
 }
 
-void Engine::check(const std::vector<Case> &cases, const std::vector<std::string> &origins) {
+void Engine::check(const std::vector<Case> &cases, const std::vector<std::string> &origins,
+                   const std::function<void()> &meanwhile) {
     std::vector<const std::vector<Op> *> pointers;
     for (const Case &c : cases)
         pointers.push_back(&c.ops);
-    const std::vector<Verdict> verdicts = session_.judge_all(pointers, [this](const Verdict &v) { stopped(v); });
+    const std::vector<Verdict> verdicts =
+        session_.judge_all(pointers, [this](const Verdict &v) { stopped(v); }, true, meanwhile);
     for (size_t i = 0; i < cases.size(); ++i) {
         Row &row = rows_[cases[i].row];
         const Verdict &v = verdicts[i];
@@ -146,12 +149,16 @@ int Engine::generated() {
         done += n;
         progress(done, total);
     }
-    std::vector<Case> batch;
-    for (uint64_t i = 0; i < settings_.cases && !out_of_time();) {
+    // The next batch is drawn while the implementation runs this one.
+    uint64_t drawn = 0;
+    const auto draw = [&](std::vector<Case> &batch) {
         batch.clear();
-        for (; batch.size() < BATCH && i < settings_.cases; ++i)
+        for (; batch.size() < BATCH && drawn < settings_.cases && !out_of_time(); ++drawn)
             batch.push_back(generator.next());
-        check(batch, {});
+    };
+    std::vector<Case> batch, next;
+    for (draw(batch); !batch.empty(); batch.swap(next)) {
+        check(batch, {}, [&] { draw(next); });
         done += batch.size();
         progress(done, total);
     }

@@ -64,7 +64,8 @@ class Engine {
 
   private:
     // Counts a batch of cases and adds their differences to the findings.
-    void check(const std::vector<Case> &cases, const std::vector<std::string> &origins);
+    void check(const std::vector<Case> &cases, const std::vector<std::string> &origins,
+               const std::function<void()> &meanwhile = {});
     void add(const Verdict &verdict, const std::vector<Op> &ops, int row, const std::string &origin);
     // Which of the culprit command's fields the difference depends on.
     uint32_t fields_that_matter(const Key &raw, const std::vector<Op> &ops);

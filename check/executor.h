@@ -46,8 +46,10 @@ class Executor {
     // stay alive until wait(). Stops after a case that crashes or hangs.
     // A `first` above 0 continues the batch of the last submit, unchanged.
     virtual void submit(const Batch &batch, size_t first) = 0;
-    // Finishes: out holds the values of the cases that ran, outcomes one entry per case of the batch.
-    virtual void wait(std::vector<uint32_t> &out, std::vector<Outcome> &outcomes) = 0;
+    // Finishes: outcomes gets one entry per case of the batch, and the
+    // returned values (as the batch lays them out) are valid for the cases
+    // that ran, until the next submit.
+    virtual const uint32_t *wait(std::vector<Outcome> &outcomes) = 0;
     virtual const std::string &name() const = 0;
     virtual bool has_divider() const = 0;
     virtual bool isolated() const = 0;

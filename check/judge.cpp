@@ -11,19 +11,27 @@ constexpr uint32_t OPCODE_BITS = 0x3F;
 constexpr uint32_t SF_BIT = 1u << 19, LM_BIT = 1u << 10, MX_BITS = 3u << 17, V_BITS = 3u << 15, CV_BITS = 3u << 13;
 
 // The register groups where a snapshot differs, a FLAG bit counting for the
-// registers it reports on; FLAG itself only when nothing else differs.
-void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, Key &key) {
+// registers it reports on; FLAG itself only when nothing else differs. When
+// a command leaves only FLAG different, with bits it held before the command
+// and nothing missing, the command did not clear it: one finding, whatever
+// the bits (`before`: FLAG before the command, or null).
+void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, const uint32_t *before, Key &key) {
     constexpr int FLAG_INDEX = SNAPSHOT_VALUES - 1;
+    constexpr uint64_t flag_only = uint64_t{1} << FLAG_GROUP;
     for (int r = 0; r < FLAG_INDEX; ++r)
         if (theirs[r] != ours[r])
             key.groups |= uint64_t{1} << register_group(r);
-    const uint32_t flag = theirs[FLAG_INDEX] ^ ours[FLAG_INDEX];
-    key.groups |= flag_groups(flag);
-    constexpr uint64_t flag_only = uint64_t{1} << FLAG_GROUP;
-    if (key.groups == flag_only)
-        key.flag_bits = flag;
-    else
-        key.groups &= ~flag_only;
+    const uint32_t t = theirs[FLAG_INDEX], o = ours[FLAG_INDEX], diff = t ^ o;
+    if (key.groups != 0) {
+        key.groups |= flag_groups(diff) & ~flag_only;
+    } else if (before != nullptr && (o & ~t) == 0 && (t & ~o & ~*before) == 0) {
+        key.groups = flag_only;
+        key.stale_flag = true;
+    } else {
+        key.groups = flag_groups(diff);
+        if (key.groups == flag_only)
+            key.flag_bits = diff;
+    }
 }
 
 // Index of ops[i] among the steps (the ops that are not snapshots).
@@ -34,16 +42,20 @@ long step_index(const std::vector<Op> &ops, long i) {
     return steps;
 }
 
+} // namespace
+
 Culprit culprit_of(const Op &op) {
     Culprit c;
     c.kind = op.kind;
-    c.reg = op.reg;
-    if (op.kind == OpKind::command)
+    if (op.kind != OpKind::command && op.kind != OpKind::divide)
+        c.reg = op.reg;
+    if (op.kind == OpKind::command) {
         c.word = op.a & used_fields(op.a);
+        if (psx_gte_command_cycles(op.a) == 0)
+            c.word = ANY_UNRECOGNISED;
+    }
     return c;
 }
-
-} // namespace
 
 uint32_t used_fields(uint32_t word) {
     char text[64];
@@ -61,10 +73,12 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
     if (outcome.kind == Outcome::crashed || outcome.kind == Outcome::hung) {
         v.key.kind = outcome.kind == Outcome::crashed ? Kind::crashed : Kind::hung;
         v.key.signal = outcome.signal;
+        v.key.exit_status = outcome.exit_status;
         if (outcome.op < ops.size()) {
             v.culprit_step = step_index(ops, static_cast<long>(outcome.op));
             v.key.culprit = culprit_of(ops[outcome.op]);
-            v.key.culprit.word &= OPCODE_BITS; // a crash is told by its opcode alone
+            if (v.key.culprit.word != ANY_UNRECOGNISED)
+                v.key.culprit.word &= OPCODE_BITS; // a crash is told by its opcode alone
             v.key.fields = v.key.culprit.kind == OpKind::command ? OPCODE_BITS : 0;
         } else {
             v.key.culprit.create = true; // in create or destroy: the coprocessor's own life
@@ -96,10 +110,11 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
     }
     // What ran since the last snapshot (all of whose values matched).
     long last_snapshot = -1;
-    for (long i = first - 1; i >= 0; --i)
+    size_t snapshot_at = 0; // where its values are
+    for (long i = 0, a = 0; i < first; a += static_cast<long>(yields(ops[static_cast<size_t>(i)].kind)), ++i)
         if (ops[static_cast<size_t>(i)].kind == OpKind::snapshot) {
             last_snapshot = i;
-            break;
+            snapshot_at = static_cast<size_t>(a);
         }
     long between = 0, only = -1;
     for (long i = last_snapshot + 1; i < first; ++i)
@@ -119,10 +134,11 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
         v.needs_trace = true;
         return v;
     }
-    if (v.key.culprit.kind == OpKind::command && !v.key.culprit.create)
+    if (v.key.culprit.kind == OpKind::command && !v.key.culprit.create && v.key.culprit.word != ANY_UNRECOGNISED)
         v.key.fields = used_fields(v.key.culprit.word);
     if (op.kind == OpKind::snapshot) {
-        snapshot_difference(theirs + at, ours + at, v.key);
+        const bool command = v.key.culprit.kind == OpKind::command && !v.key.culprit.create;
+        snapshot_difference(theirs + at, ours + at, command ? ours + snapshot_at + SNAPSHOT_VALUES - 1 : nullptr, v.key);
     } else {
         const int r = op.reg + (op.kind == OpKind::read_ctrl ? REGISTERS : 0);
         if (register_group(r) == FLAG_GROUP) {
@@ -156,7 +172,7 @@ std::vector<Op> traced(const std::vector<Op> &steps) {
 }
 
 Key generalised(Key key, uint32_t fields) {
-    if (key.culprit.kind == OpKind::command && !key.culprit.create) {
+    if (key.culprit.kind == OpKind::command && !key.culprit.create && key.culprit.word != ANY_UNRECOGNISED) {
         key.fields &= fields;
         key.culprit.word &= key.fields;
     }
@@ -196,7 +212,9 @@ std::string describe(const Key &key, uint32_t timeout_ms) {
         case OpKind::write_ctrl: where = std::string("write to ") + psx_gte_control_register_name(c.reg); break;
         case OpKind::read_data: where = std::string("read of ") + psx_gte_data_register_name(c.reg); break;
         case OpKind::read_ctrl: where = std::string("read of ") + psx_gte_control_register_name(c.reg); break;
-        case OpKind::command: where = command_text(c.word, key.fields); break;
+        case OpKind::command:
+            where = c.word == ANY_UNRECOGNISED ? "an unrecognised opcode" : command_text(c.word, key.fields);
+            break;
         case OpKind::divide: where = "UNR divider"; break;
         case OpKind::snapshot: where = "reading every register"; break;
         }
@@ -204,7 +222,7 @@ std::string describe(const Key &key, uint32_t timeout_ms) {
     case Kind::crashed:
         if (key.signal != 0)
             return "crash (signal " + std::to_string(key.signal) + ") in " + where;
-        return "exit of the process in " + where;
+        return "exit of the process (status " + std::to_string(key.exit_status) + ") in " + where;
     case Kind::hung: return "hang (no progress for " + std::to_string(timeout_ms) + " ms) in " + where;
     case Kind::unsteady: return "a difference that a second run does not repeat (state kept between coprocessors?)";
     case Kind::disputed: return "differs from recorded results that this model does not give either";
@@ -220,9 +238,12 @@ std::string describe(const Key &key, uint32_t timeout_ms) {
             what += group_name(g);
             if (g == FLAG_GROUP && key.flag_bits != 0)
                 what += " (" + flag_bit_names(key.flag_bits) + ")";
+
         }
     if (c.create)
         return where + ": not every register 0 (" + what + ")";
+    if (key.stale_flag)
+        return where + ": FLAG not cleared (it keeps bits from before)";
     return where + ": differs in " + what;
 }
 

@@ -132,8 +132,9 @@ void Engine::print_case(const Finding &f, size_t number) {
     const std::vector<Op> ops = traced(steps);
     const Run run = session_.run_one(ops);
     const bool ran = run.outcome.kind == Outcome::ran;
-    const bool command_case = f.key.culprit.kind == OpKind::command && !f.key.culprit.create;
-    const uint32_t op = command_case ? f.key.culprit.word & 0x3F : psx_gte_tools::MOVES_GROUP;
+    const bool command_case = f.key.culprit.kind == OpKind::command && !f.key.culprit.create &&
+                              !steps.empty() && steps.back().kind == OpKind::command;
+    const uint32_t op = command_case ? steps.back().a & 0x3F : psx_gte_tools::MOVES_GROUP;
     const std::string name = command_case ? psx_gte_tools::mnemonic(op) : "---";
     size_t writes = 0;
     for (const Op &s : steps)

@@ -40,6 +40,10 @@ struct Shared {
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "progress counters are shared between processes");
 
+#if !defined(MSG_NOSIGNAL) // where send() has no such flag, the socket says the same (SO_NOSIGPIPE)
+#define MSG_NOSIGNAL 0
+#endif
+
 // Messages on the socket: one byte, and for load results a text after it.
 constexpr char MSG_RUN = 'R', MSG_DONE = 'D', MSG_LOADED = 'L', MSG_FAILED = 'F';
 
@@ -87,6 +91,9 @@ bool receive_all(int fd, void *data, size_t n, int timeout_ms) {
 [[noreturn]] void child_main(int fd, Shared *shared, const std::string &path) {
     const rlimit no_core{0, 0}; // a crash is expected here: no core file for each
     ::setrlimit(RLIMIT_CORE, &no_core);
+    // A crash ends the child by its signal, even where this process had handlers (a sanitizer's, say).
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
+        ::signal(sig, SIG_DFL);
     void *library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char *why = ::dlerror();
@@ -148,6 +155,11 @@ class ChildProcess final : public Executor {
             error = std::string("cannot create a socket pair: ") + std::strerror(errno);
             return false;
         }
+#if defined(SO_NOSIGPIPE)
+        const int on = 1; // a write to a dead child's socket fails instead of ending this process
+        for (const int fd : fds)
+            ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
         std::fflush(nullptr); // nothing buffered may be written twice
         const pid_t pid = ::fork();
         if (pid < 0) {
@@ -219,15 +231,12 @@ class ChildProcess final : public Executor {
         running_ = send_all(fd_, &MSG_RUN, 1);
     }
 
-    void wait(std::vector<uint32_t> &out, std::vector<Outcome> &outcomes) override {
-        const Batch &b = *batch_;
-        out.resize(b.values());
+    const uint32_t *wait(std::vector<Outcome> &outcomes) override {
         if (running_)
-            finish(b);
+            finish(*batch_);
         running_ = false;
-        const size_t from = b.out_starts[std::min(first_, b.size())];
-        std::memcpy(out.data() + from, shared_->out + from, (b.values() - from) * sizeof(uint32_t));
         outcomes = outcomes_;
+        return shared_->out;
     }
 
     const std::string &name() const override { return name_; }

@@ -65,15 +65,16 @@ class InProcess final : public Executor {
         batch_ = &batch;
         first_ = first;
     }
-    void wait(std::vector<uint32_t> &out, std::vector<Outcome> &outcomes) override {
+    const uint32_t *wait(std::vector<Outcome> &outcomes) override {
         const Batch &b = *batch_;
-        out.resize(b.values());
+        values_.resize(b.values());
         outcomes.assign(b.size(), Outcome{});
         for (size_t c = first_; c < b.size(); ++c) {
-            run_ops(impl_, b.ops.data() + b.starts[c], b.starts[c + 1] - b.starts[c], out.data() + b.out_starts[c],
+            run_ops(impl_, b.ops.data() + b.starts[c], b.starts[c + 1] - b.starts[c], values_.data() + b.out_starts[c],
                     [](size_t) {});
             outcomes[c].kind = Outcome::ran;
         }
+        return values_.data();
     }
     const std::string &name() const override { return name_; }
     bool has_divider() const override { return impl_.unr_divide != nullptr; }
@@ -84,6 +85,7 @@ class InProcess final : public Executor {
     std::string name_;
     const Batch *batch_ = nullptr;
     size_t first_ = 0;
+    std::vector<uint32_t> values_;
 };
 
 } // namespace

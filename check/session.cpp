@@ -1,13 +1,14 @@
 #include "session.h"
 
+#include <cstring>
+
 namespace psx::gte_check {
 
+// What a quarantine keeps out: a command by its opcode, a move by its register, the divider.
 Culprit Session::identity(const Culprit &c) {
     Culprit id = c;
-    if (id.kind == OpKind::command)
+    if (id.kind == OpKind::command && id.word != ANY_UNRECOGNISED)
         id.word &= 0x3F;
-    if (id.kind == OpKind::divide)
-        id.word = 0;
     return id;
 }
 
@@ -16,20 +17,16 @@ bool Session::touches_quarantine(const std::vector<Op> &ops) const {
         return false;
     if (quarantined_.count(Culprit{true, OpKind::command, 0, 0}) != 0)
         return true;
-    for (const Op &op : ops) {
-        Culprit c;
-        c.kind = op.kind;
-        c.reg = op.reg;
-        c.word = op.kind == OpKind::command ? op.a : 0;
-        if (quarantined_.count(identity(c)) != 0)
+    for (const Op &op : ops)
+        if (op.kind != OpKind::snapshot && quarantined_.count(identity(culprit_of(op))) != 0)
             return true;
-    }
     return false;
 }
 
 void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::vector<Verdict> &verdicts,
                         const std::function<void(const Verdict &)> &stopped, std::vector<Run> *runs,
-                        bool honour_quarantine) {
+                        bool honour_quarantine, const std::function<void()> &meanwhile) {
+    bool meanwhile_done = false;
     std::vector<size_t> pending;
     for (size_t i = 0; i < cases.size(); ++i) {
         if (honour_quarantine && touches_quarantine(*cases[i]))
@@ -44,11 +41,15 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
         const size_t quarantined = quarantined_.size();
         theirs_.submit(batch_, 0);
         run_model(batch_, 0, our_values_); // while the child runs theirs
+        if (meanwhile && !meanwhile_done) {
+            meanwhile();
+            meanwhile_done = true;
+        }
         std::vector<size_t> next;
         for (size_t first = 0; first < pending.size();) {
             if (first > 0)
                 theirs_.submit(batch_, first); // on after a crash or hang
-            theirs_.wait(their_values_, outcomes_);
+            const uint32_t *their_values = theirs_.wait(outcomes_);
             size_t resume = pending.size();
             for (size_t k = first; k < pending.size(); ++k) {
                 const size_t i = pending[k];
@@ -57,12 +58,15 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
                     resume = k;
                     break;
                 }
-                const uint32_t *theirs = their_values_.data() + batch_.out_starts[k];
+                const uint32_t *theirs = their_values + batch_.out_starts[k];
                 const uint32_t *ours = our_values_.data() + batch_.out_starts[k];
-                verdicts[i] = judge(*cases[i], theirs, ours, o);
+                const size_t n = batch_.out_starts[k + 1] - batch_.out_starts[k];
+                if (o.kind == Outcome::ran && std::memcmp(theirs, ours, n * sizeof(uint32_t)) == 0)
+                    verdicts[i] = Verdict{}; // the same: the common case, without a closer look
+                else
+                    verdicts[i] = judge(*cases[i], theirs, ours, o);
                 if (runs != nullptr) {
                     Run &r = (*runs)[i];
-                    const size_t n = batch_.out_starts[k + 1] - batch_.out_starts[k];
                     r.outcome = o;
                     r.theirs.assign(theirs, theirs + n);
                     r.ours.assign(ours, ours + n);
@@ -84,12 +88,15 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
         }
         pending = std::move(next);
     }
+    if (meanwhile && !meanwhile_done)
+        meanwhile();
 }
 
 std::vector<Verdict> Session::judge_all(const std::vector<const std::vector<Op> *> &cases,
-                                        const std::function<void(const Verdict &)> &stopped, bool honour_quarantine) {
+                                        const std::function<void(const Verdict &)> &stopped, bool honour_quarantine,
+                                        const std::function<void()> &meanwhile) {
     std::vector<Verdict> verdicts(cases.size());
-    run_batch(cases, verdicts, stopped, nullptr, honour_quarantine);
+    run_batch(cases, verdicts, stopped, nullptr, honour_quarantine, meanwhile);
     // Cases whose snapshots do not tell which op went wrong run again, traced.
     std::vector<size_t> unclear;
     std::vector<std::vector<Op>> retraced;
@@ -104,7 +111,7 @@ std::vector<Verdict> Session::judge_all(const std::vector<const std::vector<Op> 
     for (const auto &ops : retraced)
         pointers.push_back(&ops);
     std::vector<Verdict> again(pointers.size());
-    run_batch(pointers, again, stopped, nullptr, honour_quarantine);
+    run_batch(pointers, again, stopped, nullptr, honour_quarantine, {});
     for (size_t k = 0; k < unclear.size(); ++k) {
         Verdict &v = verdicts[unclear[k]];
         v = again[k];
@@ -119,7 +126,7 @@ std::vector<Verdict> Session::judge_all(const std::vector<const std::vector<Op> 
 Run Session::run_one(const std::vector<Op> &ops) {
     std::vector<Verdict> verdicts(1);
     std::vector<Run> runs(1);
-    run_batch({&ops}, verdicts, {}, &runs, false);
+    run_batch({&ops}, verdicts, {}, &runs, false, {});
     runs[0].verdict = verdicts[0];
     return runs[0];
 }

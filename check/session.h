@@ -27,8 +27,10 @@ class Session {
 
     // Judges every case. With honour_quarantine, cases that touch a quarantined op are
     // skipped; `stopped` sees each crash or hang before the cases after it run.
+    // `meanwhile` runs while the implementation works on the first trip.
     std::vector<Verdict> judge_all(const std::vector<const std::vector<Op> *> &cases,
-                                   const std::function<void(const Verdict &)> &stopped = {}, bool honour_quarantine = true);
+                                   const std::function<void(const Verdict &)> &stopped = {}, bool honour_quarantine = true,
+                                   const std::function<void()> &meanwhile = {});
 
     // Runs one case as it is, quarantine or not.
     Run run_one(const std::vector<Op> &ops);
@@ -41,13 +43,13 @@ class Session {
     static Culprit identity(const Culprit &c);
     void run_batch(const std::vector<const std::vector<Op> *> &cases, std::vector<Verdict> &verdicts,
                    const std::function<void(const Verdict &)> &stopped, std::vector<Run> *runs,
-                   bool honour_quarantine);
+                   bool honour_quarantine, const std::function<void()> &meanwhile);
 
     Executor &theirs_;
     uint32_t timeout_ms_;
     std::set<Culprit> quarantined_;
     Batch batch_;
-    std::vector<uint32_t> their_values_, our_values_;
+    std::vector<uint32_t> our_values_;
     std::vector<Outcome> outcomes_;
 };
 

@@ -1,10 +1,16 @@
 # Install rules: the library, its public header, a CMake package exporting
-# psx_gte::psx_gte, a pkg-config file and (when built) the tools.
+# psx_gte::psx_gte (and psx_gte::psx_gte_check, the conformance checker's
+# library), a pkg-config file and (when built) the tools.
 include(CMakePackageConfigHelpers)
 
 set(psx_gte_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/psx_gte)
 
-install(TARGETS psx_gte EXPORT psx_gte-targets
+set(psx_gte_libraries psx_gte)
+if(TARGET psx_gte_check)
+  list(APPEND psx_gte_libraries psx_gte_check)
+  install(FILES ${PROJECT_SOURCE_DIR}/psx/gte_check.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/psx)
+endif()
+install(TARGETS ${psx_gte_libraries} EXPORT psx_gte-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -27,7 +33,7 @@ string(REGEX REPLACE "/$" "" psx_gte_pc_to_prefix "${psx_gte_pc_to_prefix}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/psx_gte.pc.in ${PROJECT_BINARY_DIR}/psx_gte.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/psx_gte.pc DESTINATION ${psx_gte_pc_dir})
 
-foreach(tool IN ITEMS gte-replay gte-vectors test_gte)
+foreach(tool IN ITEMS gte-replay gte-vectors gte-check test_gte)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

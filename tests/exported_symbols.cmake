@@ -1,6 +1,10 @@
 # The shared library's dynamic symbol table holds exactly the names that the
-# public header declares with PSX_GTE_API, and the library has a SONAME.
-file(STRINGS "${HEADER}" declarations REGEX "PSX_GTE_API .*psx_gte_[a-z_0-9]+")
+# public header declares with its export macro (API, PSX_GTE_API by default),
+# and the library has a SONAME.
+if(NOT API)
+  set(API PSX_GTE_API)
+endif()
+file(STRINGS "${HEADER}" declarations REGEX "${API} .*psx_gte_[a-z_0-9]+")
 set(expected "")
 foreach(line IN LISTS declarations)
   string(REGEX MATCH "psx_gte_[a-z_0-9]+ *[(;]" name "${line}")
@@ -25,6 +29,7 @@ if(NOT exported STREQUAL expected)
 endif()
 
 execute_process(COMMAND objdump -p "${LIBRARY}" OUTPUT_VARIABLE dynamic)
-if(NOT dynamic MATCHES "SONAME +libpsx_gte\\.so\\.[0-9]+")
-  message(FATAL_ERROR "no SONAME libpsx_gte.so.N:\n${dynamic}")
+get_filename_component(name "${LIBRARY}" NAME_WE)
+if(NOT dynamic MATCHES "SONAME +${name}\\.so\\.[0-9]+")
+  message(FATAL_ERROR "no SONAME ${name}.so.N:\n${dynamic}")
 endif()

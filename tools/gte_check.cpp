@@ -12,15 +12,15 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(FILE *to = stderr) {
+    std::fprintf(to,
                  "usage: gte-check [--seed S] [--cases N] [--only LIST] [--time SECONDS] [--show K]\n"
                  "                 [--timeout MS] [--captures FILE | --trace FILE] ADAPTER\n"
                  "  Checks the GTE behind ADAPTER (a shared library exporting psx_gte_check_adapter)\n"
                  "  against this model and prints each finding with its smallest case.\n"
                  "  LIST: mnemonics or opcodes, 0x40 for register moves, UNR for the divider.\n"
                  "  Exit status: 0 nothing differs, 1 something does, 2 bad input.\n");
-    return PSX_GTE_CHECK_BAD_INPUT;
+    return to == stderr ? PSX_GTE_CHECK_BAD_INPUT : 0;
 }
 
 bool parse_number(const char *text, unsigned long long max, unsigned long long &out) {
@@ -66,7 +66,9 @@ int main(int argc, char **argv) {
             ++i;
             return true;
         };
-        if (std::strcmp(arg, "--seed") == 0) {
+        if (std::strcmp(arg, "--help") == 0) {
+            return usage(stdout);
+        } else if (std::strcmp(arg, "--seed") == 0) {
             if (!number(~0ull))
                 return PSX_GTE_CHECK_BAD_INPUT;
             options.seed = n;
