@@ -59,9 +59,23 @@ Output output_of(const psx_gte_check_options *options) {
     return Output(options->output, options->output_user);
 }
 
-int run(Executor &theirs, const Settings &settings, const char *captures, const char *trace, const Output &out,
-        psx_gte_check_summary *summary) {
-    Engine engine(theirs, settings, out);
+// Reads the options, opens the implementation with `open` (null, with a
+// message in `error`, when it cannot be checked) and runs the check.
+template <class Open>
+int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, Open open) {
+    if (summary != nullptr)
+        *summary = psx_gte_check_summary{};
+    Settings settings;
+    const char *captures = nullptr, *trace = nullptr;
+    std::string error;
+    const Output out = output_of(options);
+    const std::unique_ptr<Executor> theirs =
+        read_options(options, settings, captures, trace, error) ? open(settings, error) : nullptr;
+    if (theirs == nullptr) {
+        out.message(error);
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
+    Engine engine(*theirs, settings, out);
     const int status = captures != nullptr ? engine.captures(captures)
                        : trace != nullptr  ? engine.trace(trace)
                                            : engine.generated();
@@ -85,46 +99,28 @@ void psx_gte_check_options_init(psx_gte_check_options *options) {
 
 int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_options *options,
                       psx_gte_check_summary *summary) {
-    if (summary != nullptr)
-        *summary = psx_gte_check_summary{};
-    Settings settings;
-    const char *captures = nullptr, *trace = nullptr;
-    std::string error;
-    const bool usable = read_options(options, settings, captures, trace, error);
-    const Output out = output_of(options);
-    if (usable)
+    return check(options, summary, [impl](const Settings &, std::string &error) -> std::unique_ptr<Executor> {
         error = validate(impl);
-    if (!error.empty()) {
-        out.message(usable ? "the implementation cannot be checked: " + error : error);
-        return PSX_GTE_CHECK_BAD_INPUT;
-    }
-    const auto theirs = in_process(*impl);
-    return run(*theirs, settings, captures, trace, out, summary);
+        if (!error.empty()) {
+            error = "the implementation cannot be checked: " + error;
+            return nullptr;
+        }
+        return in_process(*impl);
+    });
 }
 
 int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *options,
                               psx_gte_check_summary *summary) {
-    if (summary != nullptr)
-        *summary = psx_gte_check_summary{};
-    Settings settings;
-    const char *captures = nullptr, *trace = nullptr;
-    std::string error;
-    const bool usable = read_options(options, settings, captures, trace, error);
-    const Output out = output_of(options);
-    if (!usable) {
-        out.message(error);
-        return PSX_GTE_CHECK_BAD_INPUT;
-    }
-    if (path == nullptr) {
-        out.message("no adapter given");
-        return PSX_GTE_CHECK_BAD_INPUT;
-    }
-    const auto theirs = child_process(path, settings.timeout_ms, error);
-    if (theirs == nullptr) {
-        out.message(std::string("adapter ") + path + ": " + error);
-        return PSX_GTE_CHECK_BAD_INPUT;
-    }
-    return run(*theirs, settings, captures, trace, out, summary);
+    return check(options, summary, [path](const Settings &settings, std::string &error) -> std::unique_ptr<Executor> {
+        if (path == nullptr) {
+            error = "no adapter given";
+            return nullptr;
+        }
+        auto theirs = child_process(path, settings.timeout_ms, error);
+        if (theirs == nullptr)
+            error = std::string("adapter ") + path + ": " + error;
+        return theirs;
+    });
 }
 
 } // extern "C"
