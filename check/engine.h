@@ -6,6 +6,7 @@
 #include "generate.h"
 #include "session.h"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -93,6 +94,7 @@ class Engine {
     Row rows_[ROWS];
     uint64_t cases_ = 0, differing_ = 0, skipped_ = 0;
     uint64_t shrink_budget_ = 0;
+    std::chrono::steady_clock::time_point last_progress_{};
 };
 
 } // namespace psx::gte_check

@@ -7,6 +7,7 @@
 
 #include "tools/capture_format.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace psx::gte_check {
@@ -60,6 +61,10 @@ std::string Engine::row_label(int row) const {
 }
 
 void Engine::progress(uint64_t done, uint64_t total) {
+    const auto now = std::chrono::steady_clock::now(); // ten lines a second are plenty
+    if (done < total && now - last_progress_ < std::chrono::milliseconds(100))
+        return;
+    last_progress_ = now;
     out_.progress("gte-check: " + std::to_string(done) + "/" + std::to_string(total) + " cases, " +
                   std::to_string(differing_) + " differing, " + std::to_string(findings_.size()) + " findings");
 }
