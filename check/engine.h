@@ -75,7 +75,7 @@ class Engine {
     // shrink.cpp
     void shrink(Finding &f);
     bool same_finding(const Finding &f, const std::vector<Op> &steps);
-    long first_same(const Finding &f, const std::vector<std::vector<Op>> &candidates);
+    long first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate);
 
     // report.cpp
     void report(const std::string &title, const std::string &empty_line);

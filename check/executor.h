@@ -11,6 +11,12 @@
 
 namespace psx::gte_check {
 
+// What one trip to the implementation holds at most: the child process's
+// shared region is this large (its pages are touched only as trips fill them).
+inline constexpr size_t TRIP_OPS = size_t{1} << 22;
+inline constexpr size_t TRIP_VALUES = size_t{1} << 23;
+inline constexpr size_t TRIP_CASES = size_t{1} << 18;
+
 // Cases packed for one trip to the implementation.
 struct Batch {
     std::vector<Op> ops;

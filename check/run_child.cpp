@@ -24,19 +24,14 @@
 namespace psx::gte_check {
 namespace {
 
-// Capacities of the shared region; pages are only touched as batches fill them.
-constexpr size_t MAX_OPS = size_t{1} << 22;
-constexpr size_t MAX_CASES = size_t{1} << 18;
-constexpr size_t MAX_VALUES = size_t{1} << 23;
-
 struct Shared {
     std::atomic<uint32_t> case_index; // the case the child is running
     std::atomic<uint32_t> op_index;   // the op within it
     uint32_t first, end;              // cases to run
-    uint32_t starts[MAX_CASES + 1];
-    uint32_t out_starts[MAX_CASES + 1];
-    Op ops[MAX_OPS];
-    uint32_t out[MAX_VALUES];
+    uint32_t starts[TRIP_CASES + 1];
+    uint32_t out_starts[TRIP_CASES + 1];
+    Op ops[TRIP_OPS];
+    uint32_t out[TRIP_VALUES];
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "progress counters are shared between processes");
 
@@ -208,9 +203,9 @@ class ChildProcess final : public Executor {
         running_ = false;
         if (first >= batch.size())
             return;
-        if (batch.ops.size() > MAX_OPS || batch.size() > MAX_CASES || batch.values() > MAX_VALUES) {
-            std::fprintf(stderr, "gte-check: a batch exceeds the shared region\n");
-            std::abort();
+        if (batch.ops.size() > TRIP_OPS || batch.size() > TRIP_CASES || batch.values() > TRIP_VALUES) {
+            std::fprintf(stderr, "gte-check: internal error: a trip larger than the shared region\n");
+            std::abort(); // the session packs trips within it
         }
         if (pid_ < 0) {
             std::string error;

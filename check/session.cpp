@@ -29,15 +29,22 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
     bool meanwhile_done = false;
     std::vector<size_t> pending;
     for (size_t i = 0; i < cases.size(); ++i) {
-        if (honour_quarantine && touches_quarantine(*cases[i]))
+        const bool too_big = cases[i]->size() > TRIP_OPS || yields(*cases[i]) > TRIP_VALUES;
+        if (too_big || (honour_quarantine && touches_quarantine(*cases[i])))
             verdicts[i].key.kind = Kind::skipped;
         else
             pending.push_back(i);
     }
     while (!pending.empty()) {
+        // As many cases as one trip holds.
         batch_.clear();
-        for (const size_t i : pending)
-            batch_.add(*cases[i]);
+        size_t take = 0;
+        for (; take < pending.size() && take < TRIP_CASES; ++take) {
+            const std::vector<Op> &ops = *cases[pending[take]];
+            if (take > 0 && (batch_.ops.size() + ops.size() > TRIP_OPS || batch_.values() + yields(ops) > TRIP_VALUES))
+                break;
+            batch_.add(ops);
+        }
         const size_t quarantined = quarantined_.size();
         theirs_.submit(batch_, 0);
         run_model(batch_, 0, our_values_); // while the child runs theirs
@@ -46,12 +53,12 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
             meanwhile_done = true;
         }
         std::vector<size_t> next;
-        for (size_t first = 0; first < pending.size();) {
+        for (size_t first = 0; first < take;) {
             if (first > 0)
                 theirs_.submit(batch_, first); // on after a crash or hang
             const uint32_t *their_values = theirs_.wait(outcomes_);
-            size_t resume = pending.size();
-            for (size_t k = first; k < pending.size(); ++k) {
+            size_t resume = take;
+            for (size_t k = first; k < take; ++k) {
                 const size_t i = pending[k];
                 const Outcome &o = outcomes_[k];
                 if (o.kind == Outcome::not_run) {
@@ -75,9 +82,9 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
                     stopped(verdicts[i]);
             }
             first = resume;
-            if (first < pending.size() && honour_quarantine && quarantined_.size() != quarantined) {
+            if (first < take && honour_quarantine && quarantined_.size() != quarantined) {
                 // Newly quarantined: the rest is filtered and packed again.
-                for (size_t k = first; k < pending.size(); ++k) {
+                for (size_t k = first; k < take; ++k) {
                     if (touches_quarantine(*cases[pending[k]]))
                         verdicts[pending[k]].key.kind = Kind::skipped;
                     else
@@ -86,6 +93,7 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
                 break;
             }
         }
+        next.insert(next.end(), pending.begin() + static_cast<long>(take), pending.end());
         pending = std::move(next);
     }
     if (meanwhile && !meanwhile_done)

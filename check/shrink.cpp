@@ -9,7 +9,7 @@
 namespace psx::gte_check {
 namespace {
 
-constexpr uint64_t SHRINK_RUNS = 20000; // candidate runs per finding
+constexpr uint64_t SHRINK_OPS = 100000000; // operations run on each side per finding, at most
 constexpr size_t CANDIDATES_PER_TRIP = 64;
 
 // A register word's size: its 16-bit halves' magnitudes first (most registers
@@ -82,21 +82,27 @@ std::vector<Op> state_writes(const std::vector<Op> &steps) {
 } // namespace
 
 bool Engine::same_finding(const Finding &f, const std::vector<Op> &steps) {
-    return first_same(f, {steps}) == 0;
+    return first_same(f, 1, [&](size_t) { return steps; }) == 0;
 }
 
-long Engine::first_same(const Finding &f, const std::vector<std::vector<Op>> &candidates) {
-    for (size_t start = 0; start < candidates.size() && shrink_budget_ > 0; start += CANDIDATES_PER_TRIP) {
-        const size_t n = std::min(CANDIDATES_PER_TRIP, candidates.size() - start);
+// The first of `count` candidates (made one trip's worth at a time) that
+// still shows the finding, or -1.
+long Engine::first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate) {
+    size_t next = 0;
+    while (next < count && shrink_budget_ > 0) {
+        const size_t start = next;
         std::vector<std::vector<Op>> runs;
-        for (size_t i = 0; i < n; ++i)
-            runs.push_back(traced(candidates[start + i]));
+        size_t ops = 0;
+        for (; next < count && runs.size() < CANDIDATES_PER_TRIP && ops < TRIP_OPS / 2; ++next) {
+            runs.push_back(traced(candidate(next)));
+            ops += runs.back().size();
+        }
+        shrink_budget_ -= std::min<uint64_t>(shrink_budget_, ops);
         std::vector<const std::vector<Op> *> pointers;
         for (const auto &r : runs)
             pointers.push_back(&r);
-        shrink_budget_ -= std::min<uint64_t>(shrink_budget_, n);
         const std::vector<Verdict> verdicts = session_.judge_all(pointers, {}, false);
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < verdicts.size(); ++i)
             if (generalised(verdicts[i].key, f.key.fields) == f.key)
                 return static_cast<long>(start + i);
     }
@@ -104,47 +110,46 @@ long Engine::first_same(const Finding &f, const std::vector<std::vector<Op>> &ca
 }
 
 void Engine::shrink(Finding &f) {
-    shrink_budget_ = SHRINK_RUNS;
+    shrink_budget_ = SHRINK_OPS;
     std::vector<Op> steps = steps_of(f.example);
     f.smallest = steps;
     f.shrunk = true;
     if (f.key.kind == Kind::unsteady || f.key.kind == Kind::disputed || f.key.kind == Kind::skipped)
         return;
-    // Nothing after the culprit matters.
-    if (f.culprit_step >= 0 && static_cast<size_t>(f.culprit_step) + 1 < steps.size()) {
-        std::vector<Op> cut(steps.begin(), steps.begin() + f.culprit_step + 1);
-        if (same_finding(f, cut))
-            steps = std::move(cut);
-    }
-    if (f.key.kind == Kind::hung) { // each try may cost the whole timeout: the culprit alone, or nothing
-        if (steps.size() > 1 && same_finding(f, {steps.back()}))
-            steps = {steps.back()};
-        f.smallest = steps;
-        return;
-    }
-    // The state before the culprit, written directly.
-    if (steps.size() > 1) {
-        std::vector<Op> transplant = state_writes(std::vector<Op>(steps.begin(), steps.end() - 1));
-        transplant.push_back(steps.back());
-        if (transplant.size() < steps.size() && same_finding(f, transplant))
+    // Nothing after the culprit matters, and the state before it can be
+    // written directly (a long trace becomes a record and one operation).
+    if (f.culprit_step >= 0 && static_cast<size_t>(f.culprit_step) < steps.size()) {
+        std::vector<Op> before(steps.begin(), steps.begin() + f.culprit_step);
+        const Op culprit = steps[static_cast<size_t>(f.culprit_step)];
+        std::vector<Op> transplant = state_writes(before);
+        transplant.push_back(culprit);
+        before.push_back(culprit);
+        if (f.key.kind == Kind::hung) { // each try may cost the whole timeout: the culprit alone, or as found
+            steps = same_finding(f, {culprit}) ? std::vector<Op>{culprit} : before;
+            f.smallest = steps;
+            return;
+        }
+        if (transplant.size() < before.size() && same_finding(f, transplant))
             steps = std::move(transplant);
+        else if (before.size() < steps.size() && same_finding(f, before))
+            steps = std::move(before);
     }
     for (bool progress = true; progress && shrink_budget_ > 0;) {
         progress = false;
         // Runs of steps, then single steps, dropped.
         for (size_t size = std::max<size_t>(steps.size() / 2, 1); size >= 1 && shrink_budget_ > 0; size /= 2) {
             for (bool dropped = true; dropped && steps.size() > 1;) {
-                std::vector<std::vector<Op>> candidates;
-                for (size_t at = 0; at < steps.size(); at += size) {
-                    std::vector<Op> c(steps.begin(), steps.begin() + static_cast<long>(at));
-                    c.insert(c.end(), steps.begin() + static_cast<long>(std::min(at + size, steps.size())), steps.end());
-                    if (!c.empty())
-                        candidates.push_back(std::move(c));
-                }
-                const long k = first_same(f, candidates);
+                const size_t chunks = (steps.size() + size - 1) / size;
+                const auto without = [&](size_t chunk) {
+                    std::vector<Op> c(steps.begin(), steps.begin() + static_cast<long>(chunk * size));
+                    c.insert(c.end(), steps.begin() + static_cast<long>(std::min((chunk + 1) * size, steps.size())),
+                             steps.end());
+                    return c;
+                };
+                const long k = first_same(f, chunks, without);
                 dropped = k >= 0;
                 if (dropped) {
-                    steps = candidates[static_cast<size_t>(k)];
+                    steps = without(static_cast<size_t>(k));
                     progress = true;
                 }
             }
@@ -185,7 +190,7 @@ void Engine::shrink(Finding &f) {
                     break;
                 default: break;
                 }
-                const long k = first_same(f, candidates);
+                const long k = first_same(f, candidates.size(), [&](size_t i) { return candidates[i]; });
                 smaller = k >= 0;
                 if (smaller) {
                     steps = candidates[static_cast<size_t>(k)];
