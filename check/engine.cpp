@@ -9,7 +9,6 @@ namespace {
 
 constexpr size_t BATCH = 2048;            // cases per trip to the implementation
 constexpr uint64_t CRASHES_BEFORE_QUARANTINE = 16;
-constexpr size_t TRACE_SNAPSHOT_EVERY = 64; // a trace is compared every this many operations
 constexpr size_t TRACE_MAX_STEPS = size_t{1} << 21;
 
 constexpr uint32_t SF_BIT = 1u << 19, LM_BIT = 1u << 10;
@@ -236,12 +235,13 @@ int Engine::trace(const std::string &path) {
                      std::to_string(TRACE_MAX_STEPS) + " fit one run, so split the trace");
         return PSX_GTE_CHECK_BAD_INPUT;
     }
-    // The whole trace on one coprocessor, compared every few operations...
+    // The whole trace on one coprocessor, compared after every operation, or
+    // every few in a trace too long for that to fit one trip...
+    const size_t every = std::max<size_t>(1, (steps.size() * SNAPSHOT_VALUES + TRIP_VALUES / 2 - 1) / (TRIP_VALUES / 2));
     std::vector<Op> ops;
-    std::vector<size_t> step_at; // ops index -> steps before it
     for (size_t i = 0; i < steps.size(); ++i) {
         ops.push_back(steps[i]);
-        if ((i + 1) % TRACE_SNAPSHOT_EVERY == 0 || i + 1 == steps.size())
+        if ((i + 1) % every == 0 || i + 1 == steps.size())
             ops.push_back(snapshot());
     }
     Run run = session_.run_one(ops);
@@ -250,7 +250,7 @@ int Engine::trace(const std::string &path) {
     const std::string title = "gte-check: \"" + session_.theirs().name() + "\" replaying " + path + " (" +
                               std::to_string(steps.size()) + " operations)";
     if (run.verdict.key.kind == Kind::same) {
-        report(title, "no divergence in " + std::to_string(steps.size()) + " operations");
+        report(title, "no divergence in " + std::to_string(steps.size()) + " operations", false);
         return PSX_GTE_CHECK_SAME;
     }
     // ...then, from the last matching comparison on, after every operation.
@@ -290,7 +290,7 @@ int Engine::trace(const std::string &path) {
                                                std::to_string(step + 1) + ")"
                                          : "the trace";
     add(v, prefix, ROW_MOVES, origin);
-    report(title, "");
+    report(title, "", false);
     return PSX_GTE_CHECK_DIFFERENT;
 }
 

@@ -78,7 +78,7 @@ class Engine {
     long first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate);
 
     // report.cpp
-    void report(const std::string &title, const std::string &empty_line);
+    void report(const std::string &title, const std::string &empty_line, bool table = true);
     void print_finding(size_t number, Finding &f);
     void print_case(const Finding &f, size_t number);
     void progress(uint64_t done, uint64_t total);

@@ -69,9 +69,9 @@ void Engine::progress(uint64_t done, uint64_t total) {
                   std::to_string(differing_) + " differing, " + std::to_string(findings_.size()) + " findings");
 }
 
-void Engine::report(const std::string &title, const std::string &empty_line) {
+void Engine::report(const std::string &title, const std::string &empty_line, bool table) {
     std::string text = title + "\n";
-    if (!empty_line.empty()) {
+    if (table) {
         const bool skips = skipped_ != 0;
         text += "\n" + pad("command", 14) + pad_left("cases", 10) + pad_left("differ", 10) + pad_left("findings", 10) +
                 (skips ? pad_left("not run", 10) : "") + "\n";
@@ -87,17 +87,18 @@ void Engine::report(const std::string &title, const std::string &empty_line) {
                 pad_left(std::to_string(findings_.size()), 10) + (skips ? pad_left(std::to_string(skipped_), 10) : "") +
                 "\n\n";
         if (skips)
-            text += "not run: cases with an operation that hung, or crashed " + std::string("many times, before them\n\n");
-        if (findings_.empty())
-            text += empty_line + "\n";
+            text += "not run: cases with an operation that hung, or crashed many times, before them\n\n";
     }
+    if (findings_.empty())
+        text += (table ? "" : "\n") + empty_line + "\n";
     out_.report(text);
     if (findings_.empty())
         return;
     const size_t shown = std::min<size_t>(settings_.show, findings_.size());
-    text = std::to_string(findings_.size()) + (findings_.size() == 1 ? " finding" : " findings") + " in " +
+    text = !table ? "\nthe first divergence:"
+                  : std::to_string(findings_.size()) + (findings_.size() == 1 ? " finding" : " findings") + " in " +
            std::to_string(differing_) + " of " + std::to_string(cases_) + " cases";
-    if (shown < findings_.size())
+    if (table && shown < findings_.size())
         text += "; the first " + std::to_string(shown) + " follow (--show " + std::to_string(findings_.size()) +
                 " shows all)";
     out_.report(text + "\n");
