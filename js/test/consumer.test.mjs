@@ -1,9 +1,9 @@
 // A consumer: `npm pack`, the tarball installed into a scratch folder without
-// the network, imported from a plain .mjs script that runs RTPS; its types
-// checked by tsc when the typescript dev dependency is installed.
+// the network, and the README's first example (RTPS) run from a plain .mjs
+// there; its types checked by tsc when the typescript dev dependency is installed.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
@@ -21,24 +21,9 @@ function run(command, args, cwd) {
   return result.stdout;
 }
 
-const SCRIPT = `import { createGte, CTRL, DATA, disassemble } from 'psx-gte';
-const gte = await createGte();
-gte.writeCtrl(CTRL.RT11RT12, 0x1000);
-gte.writeCtrl(CTRL.RT22RT23, 0x1000);
-gte.writeCtrl(CTRL.RT33, 0x1000);
-gte.writeCtrl(CTRL.H, 1000);
-gte.writeCtrl(CTRL.OFX, 0x10000);
-gte.writeCtrl(CTRL.OFY, 0x20000);
-gte.writeData(DATA.VXY0, 0x00320064);
-gte.writeData(DATA.VZ0, 1000);
-gte.command(0x80001);
-console.log(JSON.stringify({
-  op: disassemble(0x80001),
-  sxy2: gte.readData(DATA.SXY2),
-  sz3: gte.readData(DATA.SZ3),
-  flag: gte.readCtrl(CTRL.FLAG),
-}));
-`;
+// The README's first example and the output it shows.
+const readme = readFileSync(join(packageDir, 'README.md'), 'utf8');
+const [, SCRIPT, OUTPUT] = /```js\n([\s\S]*?)```[\s\S]*?```text\n([\s\S]*?)```/.exec(readme) ?? [];
 
 // Compiles only if the declarations give these types; each @ts-expect-error
 // line must be an error, so the types cannot have decayed to any.
@@ -62,7 +47,8 @@ gte.setVertexHook((x: number, y: number) => x + y);
 void [sxy2, flag, bit, text];
 `;
 
-test('npm pack, install offline into a scratch folder, import from .mjs and run RTPS', async (t) => {
+test('npm pack, install offline into a scratch folder, run the README example (RTPS) from .mjs', async (t) => {
+  assert.ok(SCRIPT && OUTPUT, 'README.md starts with a js example followed by its text output');
   const packed = JSON.parse(run('npm', ['pack', '--json', '--ignore-scripts', '--pack-destination', scratch], packageDir));
   const files = packed[0].files.map((f) => f.path).sort();
   assert.deepEqual(files, [
@@ -76,12 +62,7 @@ test('npm pack, install offline into a scratch folder, import from .mjs and run 
   run('npm', ['install', '--offline', '--no-audit', '--no-fund', '--cache', join(scratch, 'cache'),
     join(scratch, packed[0].filename)], app);
   writeFileSync(join(app, 'main.mjs'), SCRIPT);
-  assert.deepEqual(JSON.parse(run(process.execPath, ['main.mjs'], app)), {
-    op: 'RTPS sf=1 lm=0',
-    sxy2: 0x00340065, // (101, 52)
-    sz3: 1000,
-    flag: 0,
-  });
+  assert.equal(run(process.execPath, ['main.mjs'], app), OUTPUT);
 
   await t.test('the declarations type-check a TypeScript consumer', { skip: !existsSync(tsc) && 'typescript is not installed (npm install)' }, () => {
     writeFileSync(join(app, 'main.mts'), TYPED);
