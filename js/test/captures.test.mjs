@@ -9,7 +9,7 @@ import { replayAll } from './capture_format.mjs';
 
 const capturesPath = fileURLToPath(new URL('../../../shared/hw/gte-captures.log', import.meta.url));
 const absent = !existsSync(capturesPath);
-if (absent) console.log(`# no hardware captures at ${capturesPath}: the capture replay is skipped`);
+if (absent) console.log(`no hardware captures at ${capturesPath}: the capture replay is skipped`);
 
 test('hardware captures replay through the JavaScript API, 1,150 of 1,150', { skip: absent && `no hardware captures at ${capturesPath}` }, async (t) => {
   const gte = await createGte();
