@@ -7,7 +7,7 @@
 // --benchmark_out_format=json) or, when ../build/bench/gte_bench exists, from
 // a short run of it. On a shared machine other work only ever adds time, so
 // each figure is the fastest of its rounds: ROUNDS rounds here, the native
-// benchmark's repetitions there.
+// benchmark's five repetitions there.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -16,7 +16,7 @@ import { gzipSync } from 'node:zlib';
 import { createGte, DATA } from '../src/index.js';
 import { COMMANDS, fillPool, gameRecord, EdgeRandom, mesh, MESH, MESH_STRIDE, POOL, polygon, readsOwnResults } from './workload.mjs';
 
-const ROUNDS = 7;
+const ROUNDS = 9;
 const args = process.argv.slice(2);
 const option = (name) => {
   const i = args.indexOf(name);
@@ -26,37 +26,39 @@ const roundMs = Number(option('--round-ms') ?? 25);
 const nativeBench = fileURLToPath(new URL('../../build/bench/gte_bench', import.meta.url));
 
 
-// ns per iteration of body(n): n calibrated so that a round takes about roundMs.
-function measure(body) {
-  let n = 1000;
-  for (;;) {
+// Iterations for about roundMs of body(n).
+function calibrate(body) {
+  for (let n = 1000; ; n *= 4) {
     const start = performance.now();
     body(n);
     const ms = performance.now() - start;
-    if (ms >= roundMs / 4) {
-      n = Math.max(1, Math.round((n * roundMs) / ms));
-      break;
-    }
-    n *= 4;
+    if (ms >= roundMs / 4) return Math.max(1, Math.round((n * roundMs) / ms));
   }
-  const rounds = [];
-  for (let r = 0; r < ROUNDS; ++r) {
-    const start = performance.now();
-    body(n);
-    rounds.push(((performance.now() - start) * 1e6) / n);
-  }
-  return Math.min(...rounds);
 }
 
-// Commands that read their own results get IR1-IR3 and MAC1-MAC3 put back
-// before each run, as in the native loop; here that costs six calls, timed on
-// their own and taken off.
-const RESTORED = [DATA.IR1, DATA.IR2, DATA.IR3, DATA.MAC1, DATA.MAC2, DATA.MAC3];
+// ns per iteration of body(n), the fastest of ROUNDS rounds. A body that
+// times only part of its work returns the ms of that part.
+function measure(body) {
+  const n = calibrate(body);
+  let best = Infinity;
+  for (let r = 0; r < ROUNDS; ++r) {
+    const start = performance.now();
+    const timed = body(n) ?? performance.now() - start;
+    best = Math.min(best, (timed * 1e6) / n);
+  }
+  return best;
+}
+
+// Commands that read their own results (IR1-IR3, and MAC1-MAC3 for GPL)
+// would drift into overflow on repeated runs in place. The native loop puts
+// those six words back before each run; here that would take six calls, which
+// cost more than some commands, so instead the records are reloaded, untimed,
+// after every BLOCK_PASSES runs of each, and only the runs are timed.
+const BLOCK_PASSES = 4;
 
 async function commandRow(word, overflow) {
   const objects = await Promise.all(Array.from({ length: POOL }, () => createGte()));
   fillPool(objects, overflow, word);
-  const saved = objects.map((g) => RESTORED.map((r) => g.readData(r) >>> 0));
   const pristine = objects.map((g) => g.saveState());
   const reset = () => objects.forEach((g, k) => g.loadState(pristine[k]));
   let ns;
@@ -66,22 +68,17 @@ async function commandRow(word, overflow) {
       for (let i = 0; i < n; ++i) objects[i & (POOL - 1)].command(word);
     });
   } else {
-    const restore = (k) => {
-      const g = objects[k];
-      const words = saved[k];
-      for (let j = 0; j < 6; ++j) g.writeData(RESTORED[j], words[j]);
-    };
-    const both = measure((n) => {
-      reset();
-      for (let i = 0; i < n; ++i) {
-        restore(i & (POOL - 1));
-        objects[i & (POOL - 1)].command(word);
+    const block = BLOCK_PASSES * POOL;
+    ns = measure((n) => {
+      let ms = 0;
+      for (let done = 0; done < n; done += block) {
+        reset();
+        const start = performance.now();
+        for (let i = 0; i < block; ++i) objects[i & (POOL - 1)].command(word);
+        ms += performance.now() - start;
       }
+      return (ms * n) / (Math.ceil(n / block) * block);
     });
-    const alone = measure((n) => {
-      for (let i = 0; i < n; ++i) restore(i & (POOL - 1));
-    });
-    ns = both - alone;
   }
   objects.forEach((g) => g.dispose());
   return ns;
@@ -180,7 +177,7 @@ async function main() {
   const perCommand = poly.commandsPerPolygon;
   console.log(`| game-frame polygon (${perCommand.toFixed(2)} commands) | ${fmt(poly.ns)} | ${fmt(nativePoly)} | ${ratio(poly.ns, nativePoly)} | | | |`);
   console.log('');
-  console.log('* IR1-IR3 and MAC1-MAC3 are put back before each run; the time of the six writes, measured alone, is taken off.');
+  console.log(`* reads its own results: the records are reloaded (untimed) after every ${BLOCK_PASSES} runs of each, where the native loop puts IR1-IR3 and MAC1-MAC3 back before each run.`);
   if (ratios.length > 0) {
     const geo = Math.exp(ratios.reduce((s, r) => s + Math.log(r), 0) / ratios.length);
     console.log(`JS / native over the 44 command rows: geometric mean ${geo.toFixed(2)}×, worst ${Math.max(...ratios).toFixed(2)}×`);
