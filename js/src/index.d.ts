@@ -36,6 +36,10 @@ export interface PreciseVertex {
   sz3: number;
 }
 
+/** 64 words for loadState: an array or a typed array of numbers. */
+export type StateWords = readonly number[] | Int8Array | Uint8Array | Uint8ClampedArray | Int16Array
+  | Uint16Array | Int32Array | Uint32Array | Float32Array | Float64Array;
+
 export type VertexHook = (vertex: Vertex) => void;
 export type PreciseVertexHook = (vertex: PreciseVertex) => void;
 
@@ -61,7 +65,7 @@ export interface Gte {
   /** The 64 stored words: data registers 0-31, then control registers 0-31. */
   saveState(): Uint32Array;
   /** Stores 64 words as saveState returns them, verbatim (no register side effects). */
-  loadState(words: ArrayLike<number>): void;
+  loadState(words: StateWords): void;
   /** Called for each vertex of this object's RTPS and RTPT; null clears it. */
   setVertexHook(fn: VertexHook | null): void;
   /** Called after the vertex hook with the full-width sums; null clears it. */

@@ -44,6 +44,8 @@ void DATA.NOPE;
 gte.readData('SXY2');
 // @ts-expect-error the hook gets one vertex object
 gte.setVertexHook((x: number, y: number) => x + y);
+// @ts-expect-error an array-like object is not an array
+gte.loadState({ length: 64 });
 void [sxy2, flag, bit, text];
 `;
 
