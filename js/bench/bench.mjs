@@ -1,0 +1,188 @@
+// npm run bench [-- --native FILE | --no-native] [--round-ms MS]
+//
+// Size of dist/psx_gte.wasm (raw and gzipped), then ns per command in this
+// Node for each of the 22 commands on game-like and overflow-heavy records
+// and for one polygon of a game frame, beside the native build's figures for
+// the same workload: from FILE (gte_bench --benchmark_out=FILE
+// --benchmark_out_format=json) or, when ../build/bench/gte_bench exists, from
+// a short run of it. On a shared machine other work only ever adds time, so
+// each figure is the fastest of its rounds: ROUNDS rounds here, the native
+// benchmark's five repetitions there.
+import { spawnSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { cpus } from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { createGte, DATA } from '../src/index.js';
+import { COMMANDS, fillPool, gameRecord, EdgeRandom, mesh, MESH, MESH_STRIDE, POOL, polygon, readsOwnResults } from './workload.mjs';
+
+const ROUNDS = 9;
+const args = process.argv.slice(2);
+const option = (name) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : undefined;
+};
+const roundMs = Number(option('--round-ms') ?? 25);
+const nativeBench = fileURLToPath(new URL('../../build/bench/gte_bench', import.meta.url));
+
+
+// Iterations for about roundMs of body(n).
+function calibrate(body) {
+  for (let n = 1000; ; n *= 4) {
+    const start = performance.now();
+    body(n);
+    const ms = performance.now() - start;
+    if (ms >= roundMs / 4) return Math.max(1, Math.round((n * roundMs) / ms));
+  }
+}
+
+// ns per iteration of body(n), the fastest of ROUNDS rounds. A body that
+// times only part of its work returns the ms of that part.
+function measure(body) {
+  const n = calibrate(body);
+  let best = Infinity;
+  for (let r = 0; r < ROUNDS; ++r) {
+    const start = performance.now();
+    const timed = body(n) ?? performance.now() - start;
+    best = Math.min(best, (timed * 1e6) / n);
+  }
+  return best;
+}
+
+// Commands that read their own results (IR1-IR3, and MAC1-MAC3 for GPL)
+// would drift into overflow on repeated runs in place. The native loop puts
+// those six words back before each run; here that would take six calls, which
+// cost more than some commands, so instead the records are reloaded, untimed,
+// after every BLOCK_PASSES runs of each, and only the runs are timed.
+const BLOCK_PASSES = 4;
+
+async function commandRow(word, overflow) {
+  const objects = await Promise.all(Array.from({ length: POOL }, () => createGte()));
+  fillPool(objects, overflow, word);
+  const pristine = objects.map((g) => g.saveState());
+  const reset = () => objects.forEach((g, k) => g.loadState(pristine[k]));
+  let ns;
+  if (!readsOwnResults(word)) {
+    ns = measure((n) => {
+      reset();
+      for (let i = 0; i < n; ++i) objects[i & (POOL - 1)].command(word);
+    });
+  } else {
+    const block = BLOCK_PASSES * POOL;
+    ns = measure((n) => {
+      let ms = 0;
+      for (let done = 0; done < n; done += block) {
+        reset();
+        const start = performance.now();
+        for (let i = 0; i < block; ++i) objects[i & (POOL - 1)].command(word);
+        ms += performance.now() - start;
+      }
+      return (ms * n) / (Math.ceil(n / block) * block);
+    });
+  }
+  objects.forEach((g) => g.dispose());
+  return ns;
+}
+
+// Runs every command until V8 has compiled the module's hot functions with its
+// optimising tier, and waits for background compilation to finish.
+async function warmUp() {
+  const objects = await Promise.all(Array.from({ length: POOL }, () => createGte()));
+  for (let pass = 0; pass < 3; ++pass) {
+    for (const overflow of [false, true]) {
+      for (const [, word] of COMMANDS) {
+        fillPool(objects, overflow, word);
+        for (let i = 0; i < 20000; ++i) objects[i & (POOL - 1)].command(word);
+      }
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  objects.forEach((g) => g.dispose());
+}
+
+async function polygonRow() {
+  const gte = await createGte();
+  gameRecord(gte, new EdgeRandom(1234));
+  const start = gte.saveState();
+  const m = mesh(77);
+  const out = new Uint32Array(9);
+  const cost = { commands: 0, cycles: 0 };
+  let polygons = 0;
+  const ns = measure((n) => {
+    gte.loadState(start);
+    for (let i = 0; i < n; ++i) polygon(gte, m, (i % MESH) * MESH_STRIDE, i, out, cost);
+    polygons += n;
+  });
+  gte.dispose();
+  return { ns, commandsPerPolygon: cost.commands / polygons };
+}
+
+function nativeFigures() {
+  if (args.includes('--no-native')) return null;
+  let json;
+  const file = option('--native');
+  if (file) {
+    json = readFileSync(file, 'utf8');
+  } else if (existsSync(nativeBench)) {
+    console.error(`running ${nativeBench} (short) ...`);
+    const run = spawnSync(nativeBench, ['--benchmark_format=json', '--benchmark_min_time=0.05', '--benchmark_repetitions=5',
+      '--benchmark_filter=^([A-Z0-9]+(/overflow)?|game_frame_polygon/real_time/threads:1)$'], { encoding: 'utf8', maxBuffer: 1 << 26 });
+    if (run.status !== 0) throw new Error(`${nativeBench} exited with status ${run.status}: ${run.stderr}`);
+    json = run.stdout;
+  } else {
+    return null;
+  }
+  const report = JSON.parse(json);
+  const scale = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
+  const figures = new Map();
+  for (const b of report.benchmarks) {
+    if (b.run_type === 'aggregate') continue;
+    const ns = b.real_time * scale[b.time_unit];
+    figures.set(b.name, Math.min(ns, figures.get(b.name) ?? Infinity));
+  }
+  return { figures, context: report.context };
+}
+
+function fmt(ns) {
+  return ns === undefined ? '–' : ns.toFixed(1);
+}
+
+async function main() {
+  const wasm = readFileSync(new URL('../dist/psx_gte.wasm', import.meta.url));
+  console.log(`dist/psx_gte.wasm: ${wasm.length} bytes, ${gzipSync(wasm, { level: 9 }).length} bytes gzipped (level 9)`);
+  console.log(`Node ${process.version}, ${cpus().length} x ${cpus()[0]?.model ?? 'unknown CPU'}; fastest of ${ROUNDS} rounds of ~${roundMs} ms`);
+  const native = nativeFigures();
+  await warmUp();
+  if (native === null) console.log('(no native figures: build the bench preset or pass --native FILE)');
+
+  const rows = [];
+  for (const [name, word] of COMMANDS) {
+    const game = await commandRow(word, false);
+    const overflow = await commandRow(word, true);
+    rows.push([name, game, native?.figures.get(name), overflow, native?.figures.get(`${name}/overflow`)]);
+  }
+  const poly = await polygonRow();
+  const nativePoly = native?.figures.get('game_frame_polygon/real_time/threads:1');
+
+  const ratio = (js, c) => (c === undefined ? '–' : `${(js / c).toFixed(2)}×`);
+  console.log('');
+  console.log('| command | JS ns (game-like) | native ns | JS / native | JS ns (overflow-heavy) | native ns | JS / native |');
+  console.log('|---|---:|---:|---:|---:|---:|---:|');
+  const ratios = [];
+  for (const [name, game, nGame, overflow, nOverflow] of rows) {
+    if (nGame !== undefined) ratios.push(game / nGame, overflow / nOverflow);
+    const mark = readsOwnResults(COMMANDS.find((c) => c[0] === name)[1]) ? ' *' : '';
+    console.log(`| ${name}${mark} | ${fmt(game)} | ${fmt(nGame)} | ${ratio(game, nGame)} | ${fmt(overflow)} | ${fmt(nOverflow)} | ${ratio(overflow, nOverflow)} |`);
+  }
+  const perCommand = poly.commandsPerPolygon;
+  console.log(`| game-frame polygon (${perCommand.toFixed(2)} commands) | ${fmt(poly.ns)} | ${fmt(nativePoly)} | ${ratio(poly.ns, nativePoly)} | | | |`);
+  console.log('');
+  console.log(`* reads its own results: the records are reloaded (untimed) after every ${BLOCK_PASSES} runs of each, where the native loop puts IR1-IR3 and MAC1-MAC3 back before each run.`);
+  if (ratios.length > 0) {
+    const geo = Math.exp(ratios.reduce((s, r) => s + Math.log(r), 0) / ratios.length);
+    console.log(`JS / native over the 44 command rows: geometric mean ${geo.toFixed(2)}×, worst ${Math.max(...ratios).toFixed(2)}×`);
+  }
+  console.log(`game frame in JS: ${(1e9 / poly.ns / 1e6).toFixed(2)} M polygons/s, ${((1e9 / poly.ns) * perCommand / 1e6).toFixed(1)} M commands/s`);
+}
+
+await main();

@@ -1,0 +1,96 @@
+// Types of psx-gte: the PSX geometry coprocessor (GTE) model compiled to WebAssembly.
+
+export { CTRL, DATA, FLAG } from '../dist/constants.js';
+
+/** What the vertex hook gets for each vertex RTPS and RTPT project. */
+export interface Vertex {
+  /** The vertex as read (VX, VY, VZ), signed 16-bit. */
+  vx: number;
+  vy: number;
+  vz: number;
+  /** The screen point just stored, each in -0x400..0x3FF. */
+  sx2: number;
+  sy2: number;
+}
+
+/** What the precise vertex hook gets: the vertex with more precision than SX2/SY2 keep. */
+export interface PreciseVertex {
+  /** 0-2: the vertex's number within the command (RTPS: 0). */
+  vertex: number;
+  /** The vertex as read, signed 16-bit. */
+  vx: number;
+  vy: number;
+  vz: number;
+  /** IR1 * quotient + OFX: 16 fraction bits, before the shift and clamp. */
+  screenX: number;
+  /** IR2 * quotient + OFY, likewise. */
+  screenY: number;
+  /** The depth before its clamp into SZ3. */
+  z: number;
+  /** H / SZ3 from the divider, 16 fraction bits, 0..0x1FFFF. */
+  quotient: number;
+  /** The stored screen point: screenX >> 16 clamped to -0x400..0x3FF. */
+  sx2: number;
+  sy2: number;
+  /** The stored depth, 0..0xFFFF. */
+  sz3: number;
+}
+
+/** 64 words for loadState: an array or a typed array of numbers. */
+export type StateWords = readonly number[] | Int8Array | Uint8Array | Uint8ClampedArray | Int16Array
+  | Uint16Array | Int32Array | Uint32Array | Float32Array | Float64Array;
+
+export type VertexHook = (vertex: Vertex) => void;
+export type PreciseVertexHook = (vertex: PreciseVertex) => void;
+
+/**
+ * One coprocessor: 32 data and 32 control registers. Register numbers are
+ * integers taken modulo 32; values are integers in -2^31 .. 2^32-1 and read
+ * back as unsigned 32-bit numbers. Anything else throws a TypeError or
+ * RangeError naming the argument; a disposed object throws on every use.
+ */
+export interface Gte {
+  /** A data register as the CPU reads it (MFC2, SWC2): the hardware's 16-bit views. */
+  readData(reg: number): number;
+  /** A data register write (MTC2, LWC2), with SXYP, IRGB and LZCS side effects. */
+  writeData(reg: number, value: number): void;
+  /** A control register as the CPU reads it (CFC2). */
+  readCtrl(reg: number): number;
+  /** A control register write (CTC2); FLAG keeps bits 12-30 and recomputes bit 31. */
+  writeCtrl(reg: number, value: number): void;
+  /** Runs one COP2 command word; FLAG holds that command's bits afterwards. */
+  command(word: number): void;
+  /** Clears all 64 registers to 0; hooks stay set. */
+  reset(): void;
+  /** The 64 stored words: data registers 0-31, then control registers 0-31. */
+  saveState(): Uint32Array;
+  /** Stores 64 words as saveState returns them, verbatim (no register side effects). */
+  loadState(words: StateWords): void;
+  /** Called for each vertex of this object's RTPS and RTPT; null clears it. */
+  setVertexHook(fn: VertexHook | null): void;
+  /** Called after the vertex hook with the full-width sums; null clears it. */
+  setPreciseVertexHook(fn: PreciseVertexHook | null): void;
+  /** Frees the object's record; later calls throw. Calling it again does nothing. */
+  dispose(): void;
+}
+
+/** A new coprocessor, every register 0. */
+export function createGte(): Promise<Gte>;
+
+/** CPU cycles (33.8688 MHz) the coprocessor is busy with a command word; 0 if unrecognised. */
+export function commandCycles(word: number): number;
+
+/** A readable command word, e.g. "MVMVA sf=1 lm=0 mx=RT v=V0 cv=TR". */
+export function disassemble(word: number): string;
+
+/** The hardware's reciprocal division: about n * 0x10000 / d, saturated at 0x1FFFF. */
+export function unrDivide(n: number, d: number): number;
+
+/** The mnemonic of a data register ("VXY0" ... "LZCR"); reg is taken modulo 32. */
+export function dataRegisterName(reg: number): string;
+
+/** The mnemonic of a control register ("RT11RT12" ... "FLAG"); reg is taken modulo 32. */
+export function controlRegisterName(reg: number): string;
+
+/** The module's version, "MAJOR.MINOR.PATCH". */
+export const version: string;

@@ -1,0 +1,314 @@
+// psx-gte: the C++ model of the PSX geometry coprocessor, compiled to
+// WebAssembly. This file only moves values between JavaScript and the module;
+// every result comes from the compiled psx/ sources.
+import { CTRL, DATA, FLAG } from '../dist/constants.js';
+
+export { CTRL, DATA, FLAG };
+
+const RECORD_BYTES = 256; // psx_gte_state: data registers 0-31, then control 0-31
+const RECORD_WORDS = 64;
+const PAGE_BYTES = 65536;
+const HOOK_VERTEX = 1; // bits of psx_gte_js_set_hooks
+const HOOK_PRECISE = 2;
+
+// ---- Loading ---------------------------------------------------------------
+
+let running = null; // the object whose command is running with hooks installed
+let installedHooks = 0;
+let dispatchVertex; // set by Gte's static block: they reach its private fields
+let dispatchPreciseVertex;
+
+const imports = {
+  env: {
+    vertex: (vx, vy, vz, sx2, sy2) => dispatchVertex(vx, vy, vz, sx2, sy2),
+    precise_vertex: (...fields) => dispatchPreciseVertex(...fields),
+  },
+};
+
+const wasmUrl = new URL('../dist/psx_gte.wasm', import.meta.url);
+
+// Node reads the file beside this one; browsers fetch it relative to this module.
+async function instantiate() {
+  if (wasmUrl.protocol === 'file:') {
+    const { readFile } = await import('node:fs/promises');
+    return (await WebAssembly.instantiate(await readFile(wasmUrl), imports)).instance;
+  }
+  if (typeof WebAssembly.instantiateStreaming === 'function') {
+    try {
+      return (await WebAssembly.instantiateStreaming(fetchWasm(), imports)).instance;
+    } catch (e) {
+      // Served without the application/wasm type: compile from the bytes instead.
+      if (!(e instanceof TypeError)) throw e;
+    }
+  }
+  const response = await fetchWasm();
+  return (await WebAssembly.instantiate(await response.arrayBuffer(), imports)).instance;
+}
+
+async function fetchWasm() {
+  const response = await fetch(wasmUrl);
+  if (!response.ok) throw new Error(`psx-gte: cannot load ${wasmUrl}: HTTP ${response.status}`);
+  return response;
+}
+
+const wasm = (await instantiate()).exports;
+const memory = wasm.memory;
+
+// ---- Records in the module's memory ------------------------------------------
+
+// One 256-byte record per object, handed out above the module's own data and
+// stack; the memory grows a page (256 records) at a time.
+const freeRecords = [];
+let nextRecord = Math.ceil(wasm.__heap_base.value / 8) * 8;
+
+function allocateRecord() {
+  if (freeRecords.length > 0) return freeRecords.pop();
+  if (nextRecord + RECORD_BYTES > memory.buffer.byteLength) memory.grow(1);
+  const record = nextRecord;
+  nextRecord += RECORD_BYTES;
+  return record;
+}
+
+// Records of objects collected without dispose() come back here.
+const collected = new FinalizationRegistry((record) => freeRecords.push(record));
+
+// Scratch space for text the module writes (psx_gte_disassemble).
+const TEXT_BYTES = RECORD_BYTES;
+const textBuffer = allocateRecord();
+
+let view = new DataView(memory.buffer);
+function memoryView() {
+  if (view.buffer !== memory.buffer) view = new DataView(memory.buffer); // grown
+  return view;
+}
+
+function cString(address) {
+  const bytes = new Uint8Array(memory.buffer);
+  let text = '';
+  for (let i = address; bytes[i] !== 0; ++i) text += String.fromCharCode(bytes[i]);
+  return text;
+}
+
+// ---- Argument checks: nothing is coerced ------------------------------------
+
+function describe(value) {
+  switch (typeof value) {
+    case 'string': return JSON.stringify(value);
+    case 'bigint': return `${value}n`;
+    case 'object': return value === null ? 'null' : 'an object';
+    case 'function': return 'a function';
+    case 'symbol': return 'a symbol';
+    default: return String(value); // number, boolean, undefined
+  }
+}
+
+// A 32-bit value: any integer in -2^31 .. 2^32-1 (signed or unsigned view of the word).
+function checkWord(value, name, where) {
+  if (typeof value === 'number' && ((value | 0) === value || value >>> 0 === value)) return;
+  if (typeof value !== 'number' || !Number.isInteger(value)) {
+    throw new TypeError(`${where}: ${name} must be an integer, got ${describe(value)}`);
+  }
+  throw new RangeError(`${where}: ${name} must be in -2147483648..4294967295, got ${value}`);
+}
+
+// A register number: any integer; the module takes its low 5 bits, as the hardware does.
+function checkRegister(reg, where) {
+  if (typeof reg === 'number' && ((reg | 0) === reg || Number.isInteger(reg))) return;
+  throw new TypeError(`${where}: reg must be an integer, got ${describe(reg)}`);
+}
+
+function checkHook(fn, where) {
+  if (fn !== null && typeof fn !== 'function') {
+    throw new TypeError(`${where}: fn must be a function or null, got ${describe(fn)}`);
+  }
+}
+
+function checkWords(words, where) {
+  if (!Array.isArray(words) && !(ArrayBuffer.isView(words) && !(words instanceof DataView))) {
+    throw new TypeError(`${where}: words must be an array or typed array of ${RECORD_WORDS} words, got ${describe(words)}`);
+  }
+  if (words.length !== RECORD_WORDS) {
+    throw new RangeError(`${where}: words must hold ${RECORD_WORDS} words, got ${words.length}`);
+  }
+  for (let i = 0; i < RECORD_WORDS; ++i) checkWord(words[i], `words[${i}]`, where);
+}
+
+// ---- The coprocessor object -------------------------------------------------
+
+class Gte {
+  #record; // byte address of this object's psx_gte_state; 0 once disposed
+  #vertexHook = null;
+  #preciseHook = null;
+  #hooks = 0; // HOOK_VERTEX | HOOK_PRECISE, as set
+  #busy = 0; // commands of this object running with hooks (a hook may start another)
+
+  static {
+    dispatchVertex = (vx, vy, vz, sx2, sy2) => {
+      const hook = running.#vertexHook;
+      if (hook !== null) hook({ vx, vy, vz, sx2, sy2 });
+    };
+    dispatchPreciseVertex = (vertex, vx, vy, vz, xLo, xHi, yLo, yHi, zLo, zHi, quotient, sx2, sy2, sz3) => {
+      const hook = running.#preciseHook;
+      if (hook === null) return;
+      // Each 64-bit field stays far inside 2^53, so the halves combine exactly.
+      hook({
+        vertex, vx, vy, vz,
+        screenX: xHi * 0x100000000 + (xLo >>> 0),
+        screenY: yHi * 0x100000000 + (yLo >>> 0),
+        z: zHi * 0x100000000 + (zLo >>> 0),
+        quotient: quotient >>> 0,
+        sx2, sy2,
+        sz3: sz3 >>> 0,
+      });
+    };
+  }
+
+  constructor(record) {
+    this.#record = record;
+    wasm.psx_gte_reset(record);
+    collected.register(this, record, this);
+  }
+
+  #live(where) {
+    if (this.#record === 0) throw new Error(`${where}: this coprocessor has been disposed`);
+    return this.#record;
+  }
+
+  readData(reg) {
+    const record = this.#live('readData');
+    checkRegister(reg, 'readData');
+    return wasm.psx_gte_read_data(record, reg) >>> 0;
+  }
+
+  writeData(reg, value) {
+    const record = this.#live('writeData');
+    checkRegister(reg, 'writeData');
+    checkWord(value, 'value', 'writeData');
+    wasm.psx_gte_write_data(record, reg, value);
+  }
+
+  readCtrl(reg) {
+    const record = this.#live('readCtrl');
+    checkRegister(reg, 'readCtrl');
+    return wasm.psx_gte_read_ctrl(record, reg) >>> 0;
+  }
+
+  writeCtrl(reg, value) {
+    const record = this.#live('writeCtrl');
+    checkRegister(reg, 'writeCtrl');
+    checkWord(value, 'value', 'writeCtrl');
+    wasm.psx_gte_write_ctrl(record, reg, value);
+  }
+
+  command(word) {
+    const record = this.#live('command');
+    checkWord(word, 'word', 'command');
+    if ((this.#hooks | installedHooks) === 0) {
+      wasm.psx_gte_command(record, word);
+      return;
+    }
+    // Install this object's hooks (none, in a command started from another
+    // object's hook) for this command only; restore the outer ones even if a
+    // hook throws.
+    const outerObject = running;
+    const outerHooks = installedHooks;
+    running = this;
+    this.#busy += 1;
+    setHooks(this.#hooks);
+    try {
+      wasm.psx_gte_command(record, word);
+    } finally {
+      this.#busy -= 1;
+      running = outerObject;
+      setHooks(outerHooks);
+    }
+  }
+
+  reset() {
+    wasm.psx_gte_reset(this.#live('reset'));
+  }
+
+  saveState() {
+    const record = this.#live('saveState');
+    const memoryWords = memoryView();
+    const words = new Uint32Array(RECORD_WORDS);
+    for (let i = 0; i < RECORD_WORDS; ++i) words[i] = memoryWords.getUint32(record + 4 * i, true);
+    return words;
+  }
+
+  loadState(words) {
+    const record = this.#live('loadState');
+    checkWords(words, 'loadState');
+    const memoryWords = memoryView();
+    for (let i = 0; i < RECORD_WORDS; ++i) memoryWords.setUint32(record + 4 * i, words[i] >>> 0, true);
+  }
+
+  setVertexHook(fn) {
+    this.#live('setVertexHook');
+    checkHook(fn, 'setVertexHook');
+    this.#vertexHook = fn;
+    this.#hooks = fn === null ? this.#hooks & ~HOOK_VERTEX : this.#hooks | HOOK_VERTEX;
+  }
+
+  setPreciseVertexHook(fn) {
+    this.#live('setPreciseVertexHook');
+    checkHook(fn, 'setPreciseVertexHook');
+    this.#preciseHook = fn;
+    this.#hooks = fn === null ? this.#hooks & ~HOOK_PRECISE : this.#hooks | HOOK_PRECISE;
+  }
+
+  dispose() {
+    if (this.#record === 0) return;
+    if (this.#busy > 0) throw new Error('dispose: a command of this coprocessor is still running');
+    collected.unregister(this);
+    freeRecords.push(this.#record);
+    this.#record = 0;
+    this.#vertexHook = null;
+    this.#preciseHook = null;
+    this.#hooks = 0;
+  }
+}
+
+function setHooks(hooks) {
+  if (hooks === installedHooks) return;
+  wasm.psx_gte_js_set_hooks(hooks);
+  installedHooks = hooks;
+}
+
+// ---- The module's interface -------------------------------------------------
+
+/** A new coprocessor, every register 0. */
+export async function createGte() {
+  return new Gte(allocateRecord());
+}
+
+export function commandCycles(word) {
+  checkWord(word, 'word', 'commandCycles');
+  return wasm.psx_gte_command_cycles(word) >>> 0;
+}
+
+export function disassemble(word) {
+  checkWord(word, 'word', 'disassemble');
+  const length = wasm.psx_gte_disassemble(word, textBuffer, TEXT_BYTES) >>> 0;
+  if (length >= TEXT_BYTES) throw new Error(`disassemble: text of ${length} bytes does not fit`);
+  return cString(textBuffer);
+}
+
+export function unrDivide(n, d) {
+  checkWord(n, 'n', 'unrDivide');
+  checkWord(d, 'd', 'unrDivide');
+  return wasm.psx_gte_unr_divide(n, d) >>> 0;
+}
+
+export function dataRegisterName(reg) {
+  checkRegister(reg, 'dataRegisterName');
+  return cString(wasm.psx_gte_data_register_name(reg));
+}
+
+export function controlRegisterName(reg) {
+  checkRegister(reg, 'controlRegisterName');
+  return cString(wasm.psx_gte_control_register_name(reg));
+}
+
+/** The module's version, "MAJOR.MINOR.PATCH". */
+export const version = cString(wasm.psx_gte_version());
