@@ -139,6 +139,11 @@ int Engine::generated() {
                std::chrono::steady_clock::now() - start >= std::chrono::seconds(settings_.seconds);
     };
     Generator generator(settings_.seed, settings_.only, session_.theirs().has_divider());
+    if (generator.empty()) {
+        out_.message("nothing to check: the list names only the divider, and \"" + session_.theirs().name() +
+                     "\" offers none");
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
     const std::vector<Case> systematic = generator.systematic();
     const uint64_t total = systematic.size() + settings_.cases;
     uint64_t done = 0;

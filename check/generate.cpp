@@ -268,7 +268,7 @@ Case Generator::sequence_case() {
 Case Generator::next() {
     // Shares: divisions 1 in 16, sequences 3 in 16, the rest records under one command.
     const uint32_t pick = rng_.below(16);
-    if (divider_ && (pick == 0 || (opcodes_.empty() && !moves_))) {
+    if (divider_ && (pick == 0 || (opcodes_.empty() && !moves_))) { // the divider alone: every case
         const uint32_t kind = rng_.below(4);
         const uint32_t d = kind == 0 ? rng_.word() : rng_.below(0x10000);
         const uint32_t n = kind == 0   ? rng_.word()
@@ -278,8 +278,6 @@ Case Generator::next() {
     }
     if (moves_ && ((pick >= 1 && pick <= 3) || opcodes_.empty()))
         return sequence_case();
-    if (opcodes_.empty())
-        return divider_case(rng_.word(), rng_.word()); // only reachable with the divider alone
     return record_case(random_word(), static_cast<int>(rng_.below(RECORD_KINDS)));
 }
 

@@ -24,6 +24,8 @@ class Generator {
 
     std::vector<Case> systematic();
     Case next();
+    // Nothing selected that the implementation offers (the divider alone, and it has none).
+    bool empty() const { return opcodes_.empty() && !moves_ && !divider_; }
 
   private:
     Case record_case(uint32_t word, int kind);

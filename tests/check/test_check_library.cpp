@@ -67,6 +67,8 @@ TEST(CheckLibrary, UnusableInputIsRefusedWithOneLine) {
     old.abi_version = 0;
     psx_gte_check_impl partial = *psx_gte_check_model();
     partial.read_ctrl = nullptr;
+    psx_gte_check_impl no_divider = *psx_gte_check_model();
+    no_divider.unr_divide = nullptr;
     const psx_gte_check_impl *model = psx_gte_check_model();
     const struct {
         const psx_gte_check_impl *impl;
@@ -79,6 +81,7 @@ TEST(CheckLibrary, UnusableInputIsRefusedWithOneLine) {
         {model, "RTPS,NOPE", nullptr, nullptr, "NOPE is no command"},
         {model, nullptr, "a.log", "b.trace", "cannot be checked in one run"},
         {model, nullptr, "no/such/captures.log", nullptr, "cannot open no/such/captures.log"},
+        {&no_divider, "UNR", nullptr, nullptr, "nothing to check: the list names only the divider"},
     };
     for (const auto &c : cases) {
         Captured out;
