@@ -2,6 +2,8 @@
 
 #include "inputs.h"
 
+#include "tools/command_word.h"
+
 #include <chrono>
 
 namespace psx::gte_check {
@@ -10,14 +12,6 @@ namespace {
 constexpr size_t BATCH = 2048;            // cases per trip to the implementation
 constexpr uint64_t CRASHES_BEFORE_QUARANTINE = 16;
 constexpr size_t TRACE_MAX_STEPS = size_t{1} << 21;
-
-constexpr uint32_t SF_BIT = 1u << 19, LM_BIT = 1u << 10;
-// A command's fields, each with the values it can take.
-struct Field {
-    uint32_t mask;
-    int shift;
-};
-constexpr Field FIELDS[] = {{SF_BIT, 19}, {LM_BIT, 10}, {3u << 17, 17}, {3u << 15, 15}, {3u << 13, 13}};
 
 } // namespace
 
@@ -59,20 +53,19 @@ uint32_t Engine::fields_that_matter(const Key &raw, const std::vector<Op> &ops) 
         return cached->second;
     uint32_t keep = raw.fields;
     const uint32_t word = raw.culprit.word;
-    for (const Field &f : FIELDS) {
+    for (const psx_gte_tools::CommandField &f : psx_gte_tools::FIELDS) {
         if ((raw.fields & f.mask) == 0)
             continue;
         // The case again with this field at each of its other values, in every
         // command that has the culprit's word.
         std::vector<std::vector<Op>> variants;
         for (uint32_t value = 0; value <= f.mask >> f.shift; ++value) {
-            const uint32_t other = (word & ~f.mask) | value << f.shift;
-            if (other == word)
+            if (f.with(word, value) == word)
                 continue;
             std::vector<Op> v = ops;
             for (Op &op : v)
                 if (op.kind == OpKind::command && (op.a & raw.fields) == word)
-                    op.a = (op.a & ~f.mask) | value << f.shift;
+                    op.a = f.with(op.a, value);
             variants.push_back(std::move(v));
         }
         std::vector<const std::vector<Op> *> pointers;

@@ -13,9 +13,12 @@ using psx_gte_tools::RECOGNISED_OPCODES;
 
 namespace {
 
+using psx_gte_tools::LM;
+using psx_gte_tools::MVMVA_FIELDS;
+using psx_gte_tools::OPCODE;
+using psx_gte_tools::SF;
+
 constexpr uint32_t MVMVA = 0x12;
-constexpr uint32_t SF_BIT = 1u << 19, LM_BIT = 1u << 10;
-constexpr uint32_t MVMVA_FIELDS = 0x3Fu << 13; // mx bits 17-18, v 15-16, cv 13-14
 
 bool recognised(uint32_t op) {
     return std::find(std::begin(RECOGNISED_OPCODES), std::end(RECOGNISED_OPCODES), op) != std::end(RECOGNISED_OPCODES);
@@ -23,7 +26,7 @@ bool recognised(uint32_t op) {
 
 // The bits of a command word that this opcode ignores.
 uint32_t ignored_bits(uint32_t op) {
-    const uint32_t used = 0x3Fu | SF_BIT | LM_BIT | (op == MVMVA ? MVMVA_FIELDS : 0);
+    const uint32_t used = OPCODE.mask | SF.mask | LM.mask | (op == MVMVA ? MVMVA_FIELDS : 0);
     return ~used;
 }
 
@@ -175,7 +178,7 @@ constexpr int SPECIAL_CTRL[] = {PSX_GTE_FLAG, PSX_GTE_H, PSX_GTE_RT33, PSX_GTE_D
 } // namespace
 
 int row_of(uint32_t word) {
-    const uint32_t op = word & (OPCODES - 1);
+    const uint32_t op = OPCODE.of(word);
     return recognised(op) ? static_cast<int>(op) : ROW_UNRECOGNISED;
 }
 
@@ -230,7 +233,7 @@ uint32_t Generator::random_word() {
     const bool unrecognised = recognised_.empty() || (unrecognised_.size() != 0 && rng_.below(16) == 0);
     const std::vector<uint32_t> &from = unrecognised ? unrecognised_ : recognised_;
     const uint32_t op = from[rng_.below(static_cast<uint32_t>(from.size()))];
-    uint32_t fields = static_cast<uint32_t>(rng_.next()) & (SF_BIT | LM_BIT | MVMVA_FIELDS);
+    uint32_t fields = static_cast<uint32_t>(rng_.next()) & (SF.mask | LM.mask | MVMVA_FIELDS);
     if (rng_.below(16) == 0)
         fields |= static_cast<uint32_t>(rng_.next()) & ignored_bits(op);
     return op | fields;
@@ -286,21 +289,21 @@ std::vector<Case> Generator::systematic() {
     for (const uint32_t op : opcodes_) {
         if (!recognised(op)) {
             for (int k = 0; k < 2; ++k)
-                cases.push_back(record_case(op | (static_cast<uint32_t>(rng_.next()) & ~0x3Fu), EDGE_RECORD));
+                cases.push_back(record_case(op | (static_cast<uint32_t>(rng_.next()) & ~OPCODE.mask), EDGE_RECORD));
             continue;
         }
         // Every sf and lm (and for MVMVA every mx, v and cv) on each kind of record.
         const uint32_t fields = op == MVMVA ? 64 : 1;
         for (uint32_t f = 0; f < fields; ++f)
             for (uint32_t sflm = 0; sflm < 4; ++sflm) {
-                const uint32_t word = op | f << 13 | ((sflm & 1) != 0 ? SF_BIT : 0) | ((sflm & 2) != 0 ? LM_BIT : 0);
+                const uint32_t word = op | f << psx_gte_tools::CV.shift | ((sflm & 1) != 0 ? SF.mask : 0) | ((sflm & 2) != 0 ? LM.mask : 0);
                 for (int kind = 0; kind < RECORD_KINDS; ++kind)
                     cases.push_back(record_case(word, kind));
                 cases.push_back(record_case(word, EDGE_RECORD));
             }
         // The bits the opcode ignores, set.
         for (int k = 0; k < 4; ++k) {
-            const uint32_t word = op | (static_cast<uint32_t>(rng_.next()) & ~0x3Fu);
+            const uint32_t word = op | (static_cast<uint32_t>(rng_.next()) & ~OPCODE.mask);
             cases.push_back(record_case(word | (ignored_bits(op) & (k == 0 ? ~0u : static_cast<uint32_t>(rng_.next()))),
                                         static_cast<int>(k % RECORD_KINDS)));
         }

@@ -9,6 +9,7 @@
 #include "program.h"
 
 #include "tools/command_names.h"
+#include "tools/command_word.h"
 #include "tools/edge_random.h"
 
 #include <vector>

@@ -2,13 +2,19 @@
 
 #include "registers.h"
 
+#include "tools/command_word.h"
+
 #include <cstring>
 
 namespace psx::gte_check {
 namespace {
 
-constexpr uint32_t OPCODE_BITS = 0x3F;
-constexpr uint32_t SF_BIT = 1u << 19, LM_BIT = 1u << 10, MX_BITS = 3u << 17, V_BITS = 3u << 15, CV_BITS = 3u << 13;
+using psx_gte_tools::CV;
+using psx_gte_tools::LM;
+using psx_gte_tools::MX;
+using psx_gte_tools::SF;
+using psx_gte_tools::V;
+constexpr uint32_t OPCODE_BITS = psx_gte_tools::OPCODE.mask;
 
 // The register groups where a snapshot differs, a FLAG bit counting for the
 // registers it reports on; FLAG itself only when nothing else differs. When
@@ -62,9 +68,9 @@ uint32_t used_fields(uint32_t word) {
     psx_gte_disassemble(word, text, sizeof text);
     uint32_t bits = OPCODE_BITS;
     if (std::strstr(text, " sf=") != nullptr)
-        bits |= SF_BIT | LM_BIT;
+        bits |= SF.mask | LM.mask;
     if (std::strstr(text, " mx=") != nullptr)
-        bits |= MX_BITS | V_BITS | CV_BITS;
+        bits |= psx_gte_tools::MVMVA_FIELDS;
     return bits;
 }
 
@@ -188,16 +194,16 @@ std::string command_text(uint32_t word, uint32_t fields) {
     std::string out(text, std::strcspn(text, " "));
     if (out == "UNRECOGNISED")
         out = text;
-    if ((fields & SF_BIT) != 0)
-        out += (word & SF_BIT) != 0 ? " sf=1" : " sf=0";
-    if ((fields & LM_BIT) != 0)
-        out += (word & LM_BIT) != 0 ? " lm=1" : " lm=0";
-    if ((fields & MX_BITS) != 0)
-        out += std::string(" mx=") + matrices[(word >> 17) & 3];
-    if ((fields & V_BITS) != 0)
-        out += std::string(" v=") + vectors[(word >> 15) & 3];
-    if ((fields & CV_BITS) != 0)
-        out += std::string(" cv=") + translations[(word >> 13) & 3];
+    if ((fields & SF.mask) != 0)
+        out += SF.of(word) != 0 ? " sf=1" : " sf=0";
+    if ((fields & LM.mask) != 0)
+        out += LM.of(word) != 0 ? " lm=1" : " lm=0";
+    if ((fields & MX.mask) != 0)
+        out += std::string(" mx=") + matrices[MX.of(word)];
+    if ((fields & V.mask) != 0)
+        out += std::string(" v=") + vectors[V.of(word)];
+    if ((fields & CV.mask) != 0)
+        out += std::string(" cv=") + translations[CV.of(word)];
     return out;
 }
 

@@ -26,15 +26,15 @@ std::string capture_register_line(char direction, int r, uint32_t v) {
 }
 
 std::string command_line(uint32_t word) {
-    const uint32_t op = word & 0x3F;
-    const std::string name = psx_gte_tools::mnemonic(op);
+    using namespace psx_gte_tools;
+    const uint32_t op = OPCODE.of(word);
+    const std::string name = mnemonic(op);
     char text[128];
     const int n = std::snprintf(text, sizeof text, "GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u", op,
-                                name.empty() ? "UNRECOGNISED" : name.c_str(), word >> 19 & 1, word >> 10 & 1,
-                                word >> 13 & 3, word >> 15 & 3, word >> 17 & 3);
+                                name.empty() ? "UNRECOGNISED" : name.c_str(), SF.of(word), LM.of(word), CV.of(word),
+                                V.of(word), MX.of(word));
     std::string line(text, static_cast<size_t>(n));
-    if (word != psx_gte_tools::command_word(op, word >> 19 & 1, word >> 10 & 1, word >> 13 & 3, word >> 15 & 3,
-                                            word >> 17 & 3))
+    if (word != command_word(op, SF.of(word), LM.of(word), CV.of(word), V.of(word), MX.of(word)))
         line += ", word=" + hex(word); // ignored bits set
     return line + ")\n";
 }
@@ -140,7 +140,7 @@ void Engine::print_case(const Finding &f, size_t number) {
     const bool ran = run.outcome.kind == Outcome::ran;
     const bool command_case = f.key.culprit.kind == OpKind::command && !f.key.culprit.create &&
                               !steps.empty() && steps.back().kind == OpKind::command;
-    const uint32_t op = command_case ? steps.back().a & 0x3F : psx_gte_tools::MOVES_GROUP;
+    const uint32_t op = command_case ? psx_gte_tools::OPCODE.of(steps.back().a) : psx_gte_tools::MOVES_GROUP;
     const std::string name = command_case ? psx_gte_tools::mnemonic(op) : "---";
     size_t writes = 0;
     for (const Op &s : steps)

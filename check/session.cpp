@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "tools/command_word.h"
+
 #include <cstring>
 
 namespace psx::gte_check {
@@ -8,7 +10,7 @@ namespace psx::gte_check {
 Culprit Session::identity(const Culprit &c) {
     Culprit id = c;
     if (id.kind == OpKind::command && id.word != ANY_UNRECOGNISED)
-        id.word &= 0x3F;
+        id.word &= psx_gte_tools::OPCODE.mask;
     return id;
 }
 

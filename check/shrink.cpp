@@ -3,6 +3,8 @@
 // then runs of steps and single steps dropped), then each value moves toward 0.
 #include "engine.h"
 
+#include "tools/command_word.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -175,7 +177,7 @@ void Engine::shrink(Finding &f) {
                 case OpKind::command:
                     // Ignored bits, then every field, then bit by bit: a field the finding
                     // depends on changes its signature and stays.
-                    for (const uint32_t w : {op.a & used_fields(op.a), op.a & 0x3Fu})
+                    for (const uint32_t w : {op.a & used_fields(op.a), op.a & psx_gte_tools::OPCODE.mask})
                         if (w != op.a)
                             with(command(w));
                     for (int bit = 31; bit >= 6; --bit)

@@ -13,6 +13,8 @@
 #ifndef PSX_GTE_TOOLS_CAPTURE_FORMAT_H
 #define PSX_GTE_TOOLS_CAPTURE_FORMAT_H
 
+#include "command_word.h"
+
 #include "psx/gte.h"
 
 #include <cstdint>
@@ -46,10 +48,6 @@ inline const char *register_name(int r) {
     return r < 32 ? psx_gte_data_register_name(r) : psx_gte_control_register_name(r - 32);
 }
 
-// The command word of a command line's fields (tx is MVMVA's cv, vx its v).
-constexpr uint32_t command_word(uint32_t op, uint32_t sf, uint32_t lm, uint32_t tx, uint32_t vx, uint32_t mx) {
-    return op | lm << 10 | tx << 13 | vx << 15 | mx << 17 | sf << 19;
-}
 
 // One line of a capture file.
 struct CaptureLine {
@@ -100,11 +98,11 @@ inline CaptureLine parse_capture_line(const std::string &line) {
         if (std::sscanf(line.c_str(), "GTE 0x%x %31s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u%n", &out.op, name, &sf, &lm,
                         &cv, &vec, &mx, &end) != 7)
             return bad("malformed command line");
-        if (out.op > 0x3F || sf > 1 || lm > 1 || cv > 3 || vec > 3 || mx > 3)
+        if (out.op > OPCODE.mask || sf > 1 || lm > 1 || cv > 3 || vec > 3 || mx > 3)
             return bad("command field out of range");
         out.word = command_word(out.op, sf, lm, cv, vec, mx);
         if (std::sscanf(line.c_str() + end, ", word=0x%x", &word) == 1) {
-            if ((word & 0x3F) != out.op)
+            if (OPCODE.of(word) != out.op)
                 return bad("command word does not match its opcode");
             out.word = word;
         }

@@ -4,6 +4,8 @@
 #ifndef PSX_GTE_TOOLS_COMMAND_NAMES_H
 #define PSX_GTE_TOOLS_COMMAND_NAMES_H
 
+#include "command_word.h"
+
 #include "psx/gte.h"
 
 #include <bitset>
@@ -13,7 +15,7 @@
 
 namespace psx_gte_tools {
 
-inline constexpr int OPCODES = 64;           // the command word's 6-bit field
+inline constexpr int OPCODES = OPCODE.mask + 1;
 inline constexpr unsigned MOVES_GROUP = 0x40; // capture files group register-move cases here
 inline constexpr unsigned DIVIDER = 0x41;     // "UNR"
 using Selection = std::bitset<DIVIDER + 1>;
@@ -21,7 +23,7 @@ using Selection = std::bitset<DIVIDER + 1>;
 // The mnemonic of a recognised opcode, or "" for an unrecognised one.
 inline std::string mnemonic(uint32_t op) {
     char text[64];
-    psx_gte_disassemble(op & (OPCODES - 1), text, sizeof text);
+    psx_gte_disassemble(OPCODE.of(op), text, sizeof text);
     if (std::strncmp(text, "UNRECOGNISED", 12) == 0)
         return "";
     return std::string(text, std::strcspn(text, " "));

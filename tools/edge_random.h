@@ -3,6 +3,8 @@
 #ifndef PSX_GTE_TOOLS_EDGE_RANDOM_H
 #define PSX_GTE_TOOLS_EDGE_RANDOM_H
 
+#include "command_word.h"
+
 #include "psx/gte.h"
 
 #include <cstdint>
@@ -55,7 +57,7 @@ class EdgeRandom {
         if (below(16) == 0)
             return bits;
         const uint32_t op = RECOGNISED_OPCODES[below(sizeof RECOGNISED_OPCODES / sizeof RECOGNISED_OPCODES[0])];
-        const uint32_t fields = bits & (1u << 19 | 0x3Fu << 13 | 1u << 10); // sf, mx/v/cv, lm
+        const uint32_t fields = bits & (SF.mask | MVMVA_FIELDS | LM.mask);
         return op | fields;
     }
 
