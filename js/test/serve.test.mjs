@@ -1,30 +1,17 @@
 // npm run playground's server: the page, the module and its .wasm with their
 // types, and nothing outside the package folder, however the path is written.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, symlinkSync } from 'node:fs';
 import { request } from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { startServer } from './server.mjs';
 
 const packageDir = fileURLToPath(new URL('..', import.meta.url));
 const script = join(packageDir, 'scripts', 'serve.mjs');
 const link = join(packageDir, 'build', 'serve-test-link');
-
-/** Starts the server on a free port; resolves to { child, origin } once it prints its address. */
-export function startServer() {
-  const child = spawn(process.execPath, [script], { env: { ...process.env, PORT: '0' }, stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /^psx-gte playground: (http:\/\/127\.0\.0\.1:\d+)\/playground\/$/m.exec(out);
-      if (m) resolve({ child, origin: m[1] });
-    });
-    child.on('exit', (status) => reject(new Error(`server exited with ${status}: ${out}`)));
-  });
-}
 
 // A request with the path exactly as written (fetch would resolve "..").
 function get(origin, path, method = 'GET') {
