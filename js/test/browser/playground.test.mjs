@@ -45,8 +45,9 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-// A page at the playground (with a hash), ready; close() checks it raised no
-// error and asked nothing of any other origin.
+// A page at the playground (with a hash), ready; finish() closes it and checks
+// that it raised no error, asked nothing of another origin and fetched nothing
+// once loaded (so it works offline from then on).
 async function open(hash = '', viewport = DESKTOP) {
   const page = await browser.newPage();
   await page.setViewportSize(viewport);
@@ -57,10 +58,12 @@ async function open(hash = '', viewport = DESKTOP) {
   page.on('request', (r) => requests.push(r.url()));
   await page.goto(`${server.origin}/playground/${hash}`);
   await page.waitForSelector('body[data-ready]');
+  const loaded = requests.length;
   page.finish = async () => {
     await page.close();
     assert.deepEqual(problems, []);
     assert.deepEqual(requests.filter((u) => !u.startsWith(`${server.origin}/`)), [], 'nothing outside the server');
+    assert.deepEqual(requests.slice(loaded), [], 'nothing fetched once loaded');
   };
   return page;
 }
