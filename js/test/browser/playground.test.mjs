@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { commandCycles, createGte, CTRL, DATA, FLAG } from '../../src/index.js';
 import { formatCase, readRegister } from '../../playground/capture.js';
-import { flagNames, FLAG_R, registerNumber, registers } from '../../playground/names.js';
+import { flagNames, FLAG_R, registerNumber } from '../../playground/names.js';
 import { renderFrame, START, torus, WORDS } from '../../playground/scene.js';
 import { startServer } from '../server.mjs';
 
