@@ -308,6 +308,13 @@ test('a shared link opens with the registers and command it was made with', asyn
   assert.equal(await typed.inputValue(`#reg-${DATA.IR1} input`), '00000000');
   assert.equal(await typed.inputValue('#word'), '4a180001');
   assert.equal(await typed.textContent('#notice'), 'The link\'s NOPE is no register; IR1: "xyz" is not 1-8 hex digits: left out.');
+
+  // A link pasted into the address of an open page replaces its state.
+  await typed.evaluate(() => { location.hash = '#w=6&MAC0=ff'; });
+  await typed.waitForFunction(() => document.getElementById('word').value === '00000006');
+  assert.equal(await typed.inputValue(`#reg-${DATA.VXY0} input`), '00000000');
+  assert.equal(await typed.inputValue(`#reg-${DATA.MAC0} input`), '000000ff');
+  assert.equal(await typed.textContent('#disasm'), 'NCLIP');
   await typed.finish();
 });
 
