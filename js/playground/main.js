@@ -1,0 +1,152 @@
+// The playground page: one coprocessor behind the register tables and the
+// command form, a scratch one for pasted cases, one for the scene. The address
+// follows the registers and the command word, and a link restores them.
+import { commandCycles, createGte, disassemble, version } from '../src/index.js';
+import { formatCase, readRegister, writeRegister } from './capture.js';
+import { CTRL, DATA, FLAG_R, REGISTERS, registers } from './names.js';
+import { decodeState, encodeState } from './share.js';
+import { createCasesPanel } from './view-cases.js';
+import { createCommandForm } from './view-command.js';
+import { createFlagView, createRegisterTables } from './view-registers.js';
+import { createSceneView } from './view-scene.js';
+
+const $ = (id) => document.getElementById(id);
+const UNDO_DEPTH = 100;
+
+const gte = await createGte();
+const scratch = await createGte();
+const notice = $('notice');
+$('version').textContent = version;
+
+let values = [];
+const undo = [];
+let hashWritten = '';
+
+const readAll = () => Array.from({ length: REGISTERS }, (_, r) => readRegister(gte, r));
+const namesOf = (set) => [...set].sort((a, b) => a - b).map((r) => registers[r].name);
+
+function say(text) {
+  notice.textContent = text;
+}
+
+function writeHash() {
+  hashWritten = encodeState(gte.saveState(), command.word);
+  if (location.hash !== hashWritten) history.replaceState(null, '', hashWritten);
+}
+
+function refresh(changed = new Set()) {
+  values = readAll();
+  tables.render(values, changed);
+  showFlag(values[FLAG_R]);
+  writeHash();
+}
+
+// Runs `action` on the panel's coprocessor; the state before it can be undone.
+function change(label, action) {
+  const before = values;
+  undo.push({ label, state: gte.saveState(), word: command.word });
+  if (undo.length > UNDO_DEPTH) undo.shift();
+  action();
+  const after = readAll();
+  const changed = new Set(after.flatMap((v, r) => (v !== before[r] ? [r] : [])));
+  refresh(changed);
+  showUndo();
+  return changed;
+}
+
+function showUndo() {
+  const last = undo.at(-1);
+  $('undo').disabled = last === undefined;
+  $('undo').textContent = last === undefined ? 'Undo' : `Undo ${last.label}`;
+}
+
+const tables = createRegisterTables($('data-table'), $('ctrl-table'), {
+  onWrite(r, value) {
+    const changed = change(`write ${registers[r].name}`, () => writeRegister(gte, r, value));
+    $('last-run').textContent = `${registers[r].name} written with 0x${value.toString(16).padStart(8, '0')}; ` +
+      `${changed.size > 0 ? `changed ${namesOf(changed).join(', ')}` : 'nothing changed'}.`;
+  },
+  onError: say,
+});
+const showFlag = createFlagView($('flag-bits'), $('flag-rule'), $('flag-word'));
+
+const command = createCommandForm($('command-form'), {
+  onRun(word) {
+    const text = disassemble(word);
+    const changed = change(text, () => gte.command(word));
+    $('last-run').textContent = `${text}: ${commandCycles(word)} cycles; ` +
+      `${changed.size > 0 ? `changed ${namesOf(changed).join(', ')}` : 'no register changed'}.`;
+  },
+  onChange: writeHash,
+});
+
+$('undo').addEventListener('click', () => {
+  const last = undo.pop();
+  if (last === undefined) return;
+  gte.loadState(last.state);
+  command.setWord(last.word);
+  refresh();
+  showUndo();
+  $('last-run').textContent = `Undid ${last.label}.`;
+});
+$('reset').addEventListener('click', () => {
+  change('all 0', () => gte.reset());
+  $('last-run').textContent = 'Every register set to 0.';
+});
+
+// Registers whose value follows from others when read (SXYP is SXY2, IRGB and
+// ORGB pack IR1-IR3, LZCR counts LZCS): a case leaves them unwritten, since
+// writing them would push the FIFO or overwrite IR1-IR3.
+const DERIVED = new Set([DATA.SXYP, DATA.IRGB, DATA.ORGB, DATA.LZCR]);
+
+createCasesPanel($('cases-title').parentElement, scratch, {
+  onOpen({ writes, word }) {
+    change('open case', () => {
+      gte.reset();
+      for (const w of writes) writeRegister(gte, w.r, w.value);
+    });
+    if (word !== null) command.setWord(word);
+    refresh();
+    $('last-run').textContent = `Case loaded: ${writes.length} writes${word !== null ? `, command ${disassemble(word)}; Run runs it` : ''}.`;
+    $('run').focus();
+  },
+  currentAsCase() {
+    const written = values.map((v, r) => (DERIVED.has(r) ? 0 : v));
+    return formatCase(scratch, '1', written, command.word, disassemble(command.word).split(' ')[0]);
+  },
+});
+
+createSceneView({ canvas: $('scene'), precise: $('precise'), spin: $('spin'), reset: $('view-reset'), status: $('scene-status') },
+  await createGte());
+
+// A link's state, or the package README's first example: RTPS of one vertex.
+function restore() {
+  const state = decodeState(location.hash);
+  undo.length = 0;
+  showUndo();
+  if (state === null) {
+    gte.reset();
+    gte.writeCtrl(CTRL.RT11RT12, 0x1000);
+    gte.writeCtrl(CTRL.RT22RT23, 0x1000);
+    gte.writeCtrl(CTRL.RT33, 0x1000);
+    gte.writeCtrl(CTRL.H, 1000);
+    gte.writeCtrl(CTRL.OFX, 160 << 16);
+    gte.writeCtrl(CTRL.OFY, 120 << 16);
+    gte.writeData(DATA.VXY0, 0x0032_0064);
+    gte.writeData(DATA.VZ0, 1000);
+    command.setWord(0x80001);
+    say('');
+  } else {
+    gte.loadState(state.words);
+    command.setWord(state.word ?? 0);
+    say(state.problems.length > 0 ? `The link's ${state.problems.join('; ')}: left out.` : 'Registers and command restored from the link.');
+  }
+  $('last-run').textContent = '';
+  refresh();
+}
+
+window.addEventListener('hashchange', () => {
+  if (location.hash !== hashWritten) restore();
+});
+restore();
+document.body.dataset.ready = 'true';

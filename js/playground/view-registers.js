@@ -1,0 +1,100 @@
+// The register tables (hex editable, packed elements by name, changed rows
+// highlighted) and FLAG bit by bit with the summary bit's rule.
+import { elementValues, FLAG, flagBits, hex8, registers } from './names.js';
+
+const HEX_INPUT = /^(?:0x)?([0-9a-f]{1,8})$/i;
+
+/** Parses what a person types for a 32-bit word in hex; null if it is not 1-8 hex digits. */
+export function parseHexWord(text) {
+  const m = HEX_INPUT.exec(text.trim().replace(/_/g, ''));
+  return m === null ? null : parseInt(m[1], 16) >>> 0;
+}
+
+function element(tag, attributes = {}, text = '') {
+  const e = document.createElement(tag);
+  for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
+  if (text !== '') e.textContent = text;
+  return e;
+}
+
+/**
+ * Builds the rows of both tables. onWrite(r, value) is called when a hex cell
+ * is committed (Enter or leaving it); onError(text) when what was typed is not hex.
+ */
+export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError }) {
+  const rows = registers.map((reg) => {
+    const row = element('tr', { id: `reg-${reg.r}`, 'data-r': reg.r, 'data-name': reg.name });
+    row.append(element('td', { class: 'index' }, String(reg.r)));
+    row.append(element('th', { scope: 'row', class: 'name' }, reg.name));
+    const cell = element('td');
+    const input = element('input', {
+      class: 'hex', spellcheck: 'false', autocomplete: 'off', maxlength: '10', 'aria-label': `${reg.name} (r[${reg.r}]) in hex`,
+    });
+    cell.append(input);
+    row.append(cell);
+    const elements = element('td', { class: 'elements' });
+    row.append(elements);
+    input.addEventListener('change', () => {
+      const value = parseHexWord(input.value);
+      if (value === null) {
+        input.setAttribute('aria-invalid', 'true');
+        onError(`${reg.name}: "${input.value}" is not 1-8 hex digits; not written`);
+        return;
+      }
+      input.removeAttribute('aria-invalid');
+      onWrite(reg.r, value);
+    });
+    input.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape') {
+        input.value = input.dataset.value;
+        input.removeAttribute('aria-invalid');
+      }
+    });
+    (reg.data ? dataTable : ctrlTable).tBodies[0].append(row);
+    return { row, input, elements };
+  });
+
+  /** Shows 64 values as read; rows whose number is in `changed` are marked. */
+  function render(values, changed = new Set()) {
+    rows.forEach(({ row, input, elements }, r) => {
+      const text = hex8(values[r]);
+      input.value = text;
+      input.dataset.value = text;
+      input.removeAttribute('aria-invalid');
+      row.classList.toggle('changed', changed.has(r));
+      const parts = elementValues(r, values[r]);
+      elements.replaceChildren(...(parts.length > 0 ? parts : [[null, values[r] | 0]]).map(([name, v]) => {
+        const span = element('span', { class: 'el' });
+        if (name !== null) span.append(element('span', { class: 'el-name' }, name), ' ');
+        span.append(element('span', { class: 'el-value', ...(name !== null ? { 'data-element': name } : {}) }, String(v)));
+        return span;
+      }));
+    });
+  }
+  return { render };
+}
+
+/** Fills the FLAG panel's list once; returns render(flagWord). */
+export function createFlagView(list, ruleText, wordOutput) {
+  const counted = flagBits.filter((b) => b.counts).map((b) => b.name);
+  const items = flagBits.map((b) => {
+    const item = element('li', { 'data-flag': b.name, class: b.counts ? 'counts' : b.summary ? 'summary' : '' });
+    item.append(element('span', { class: 'bit' }, String(b.bit)), element('span', { class: 'flag-name' }, b.name));
+    const state = element('span', { class: 'state' });
+    item.append(state);
+    list.append(item);
+    return { b, item, state };
+  });
+  return (flag) => {
+    wordOutput.textContent = `0x${hex8(flag)}`;
+    for (const { b, item, state } of items) {
+      const set = (flag & b.mask) !== 0;
+      item.classList.toggle('set', set);
+      state.textContent = set ? 'set' : '';
+    }
+    const raising = flagBits.filter((b) => b.counts && (flag & b.mask) !== 0).map((b) => b.name);
+    ruleText.textContent = `${flagBits[0].name} (bit 31) is the OR of the bits marked ◆ ` +
+      `(ERROR_MASK 0x${hex8(FLAG.ERROR_MASK)}: ${counted.join(', ')}). ` +
+      (raising.length > 0 ? `Set now by ${raising.join(', ')}.` : 'None of them is set now.');
+  };
+}

@@ -1,0 +1,102 @@
+// npm run playground: serves the package folder (js/) on 127.0.0.1 so that
+// the page in playground/ can load src/ and dist/ as a browser would.
+// PORT overrides 8080; PORT=0 takes a free port. Only files under js/ are served.
+import { createReadStream, existsSync } from 'node:fs';
+import { realpath, stat } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { extname, relative, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const HOST = '127.0.0.1';
+const root = fileURLToPath(new URL('..', import.meta.url)).replace(/[\\/]$/, '');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.txt': 'text/plain; charset=utf-8',
+  '.md': 'text/plain; charset=utf-8',
+};
+
+function fail(message, status) {
+  console.error(`psx-gte playground: ${message}`);
+  process.exit(status);
+}
+
+function port() {
+  const text = process.env.PORT ?? '8080';
+  if (!/^\d{1,5}$/.test(text) || Number(text) > 65535) fail(`PORT must be a number 0-65535, got ${JSON.stringify(text)}`, 2);
+  return Number(text);
+}
+
+const inside = (path) => path === root || path.startsWith(root + sep);
+
+// The file a request names, or a status: 400 for a malformed path, 403 for one
+// that leaves the root (also through a symbolic link), 404 for none.
+async function locate(rawPath) {
+  let pathname;
+  try {
+    pathname = decodeURIComponent(rawPath);
+  } catch {
+    return { status: 400 };
+  }
+  if (pathname.includes('\0') || !pathname.startsWith('/')) return { status: 400 };
+  const path = resolve(root, `.${pathname}`);
+  if (!inside(path)) return { status: 403 };
+  let real;
+  try {
+    real = await realpath(path);
+  } catch {
+    return { status: 404 };
+  }
+  if (!inside(real)) return { status: 403 };
+  const info = await stat(real);
+  if (info.isDirectory()) {
+    // Redirect to the folder's own path, never to the request's text (no //host).
+    if (!pathname.endsWith('/')) return { redirect: `/${relative(root, real).split(sep).map(encodeURIComponent).join('/')}/` };
+    const index = resolve(real, 'index.html');
+    return existsSync(index) ? { file: index } : { status: 404 };
+  }
+  return info.isFile() ? { file: real } : { status: 404 };
+}
+
+async function handle(request, response) {
+  const send = (status, text, headers = {}) => {
+    response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...headers });
+    response.end(request.method === 'HEAD' ? undefined : `${text}\n`);
+  };
+  if (request.method !== 'GET' && request.method !== 'HEAD') return send(405, 'method not allowed', { Allow: 'GET, HEAD' });
+  const rawPath = request.url.split(/[?#]/, 1)[0];
+  const found = await locate(rawPath);
+  if (found.redirect) return send(301, 'moved', { Location: found.redirect });
+  if (found.status) return send(found.status, { 400: 'bad request', 403: 'forbidden', 404: 'not found' }[found.status]);
+  const info = await stat(found.file);
+  response.writeHead(200, {
+    'Content-Type': TYPES[extname(found.file).toLowerCase()] ?? 'application/octet-stream',
+    'Content-Length': info.size,
+    'Cache-Control': 'no-cache',
+    'X-Content-Type-Options': 'nosniff',
+  });
+  if (request.method === 'HEAD') return response.end();
+  createReadStream(found.file).on('error', () => response.destroy()).pipe(response);
+}
+
+const server = createServer((request, response) => {
+  handle(request, response).catch(() => {
+    if (!response.headersSent) response.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' });
+    response.end();
+  });
+});
+server.on('error', (e) => fail(e.code === 'EADDRINUSE' ? `port ${e.port} is in use; set PORT to another` : e.message, 1));
+server.listen(port(), HOST, () => {
+  if (!existsSync(resolve(root, 'dist', 'psx_gte.wasm'))) {
+    console.log('psx-gte playground: dist/psx_gte.wasm is missing; run npm run build first');
+  }
+  console.log(`psx-gte playground: http://${HOST}:${server.address().port}/playground/`);
+});

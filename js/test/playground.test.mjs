@@ -1,0 +1,118 @@
+// The playground's own modules in Node: its capture-format reader against the
+// hardware captures and against malformed text, cases with several commands,
+// and the links that carry its state.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { createGte, CTRL, DATA, FLAG } from '../src/index.js';
+import { formatCase, parseCaptureText, readRegister, runCase } from '../playground/capture.js';
+import { registers } from '../playground/names.js';
+import { decodeState, encodeState } from '../playground/share.js';
+
+const capturesPath = fileURLToPath(new URL('../../../shared/hw/gte-captures.log', import.meta.url));
+const absent = !existsSync(capturesPath);
+
+test('the page\'s reader replays the hardware captures: 1,150 of 1,150, no line unread', { skip: absent && `no hardware captures at ${capturesPath}` }, async () => {
+  const text = readFileSync(capturesPath, 'latin1');
+  const { cases, errors } = parseCaptureText(text);
+  assert.deepEqual(errors, []);
+  assert.equal(cases.length, 1150);
+  const gte = await createGte();
+  const statuses = cases.map((c) => runCase(gte, c).status);
+  assert.deepEqual(statuses.filter((s) => s !== 'match'), []);
+  assert.equal(new Set(cases.map((c) => c.group)).size, 23);
+  const steps = cases.reduce((n, c) => n + c.steps.length, 0);
+  assert.equal(steps, text.split('\n').filter((l) => /^[<>] r\[|^GTE 0x/.test(l)).length, 'every write, command and read kept');
+});
+
+test('malformed lines are reported by number with the reason, inside and outside cases', () => {
+  const cases = [
+    ['Test 1\n> r[0] = 0x1\nGTE 0x01 RTPS (sf=1, lm=0)\n< r[0] = 0x1', 3, /^malformed command line/],
+    ['Test 1\n> r[64] = 0x0', 2, /^r\[64\] is no register/],
+    ['Test 1\n< r[3] = 0xZZ', 2, /^malformed register line/],
+    ['Test 1\n< r[3] = 0x123456789', 2, /^malformed register line/],
+    ['> r[0] = 0x00000001', 1, /^write outside a case/],
+    ['\n\nGTE 0x01 RTPS (sf=1, lm=0, tx=0, vx=0, mx=0)', 3, /^command outside a case/],
+    ['Test 1\nGTE 0x01 RTPS (sf=2, lm=0, tx=0, vx=0, mx=0)', 2, /^command field out of range/],
+    ['Test 1\nGTE 0x40 X (sf=0, lm=0, tx=0, vx=0, mx=0)', 2, /^command field out of range/],
+    ['Test 1\nGTE 0x01 RTPS (sf=1, lm=0, tx=0, vx=0, mx=0, word=0x00080002)', 2, /^command word 0x00080002 does not hold opcode 0x1/],
+    ['---- no opcode here', 1, /^group header without/],
+    ['Test 1\n< r[0] = 0x0\nr[1] = 0x0', 3, /^unrecognised line/],
+    ['Test 1\r\n< r[0] = 0x0\r\nwhere it differs:', 3, /^unrecognised line/],
+  ];
+  for (const [text, line, message] of cases) {
+    const { errors, cases: parsed } = parseCaptureText(text);
+    assert.equal(errors.length, 1, text);
+    assert.equal(errors[0].line, line, text);
+    assert.match(errors[0].message, message, text);
+    if (parsed.length > 0) assert.deepEqual(parsed[0].errors, errors, 'the case holding the line is marked');
+  }
+  const many = parseCaptureText('junk 1\nTest 1\njunk 3\n< r[0] = 0x0\n\njunk 6\n');
+  assert.deepEqual(many.errors.map((e) => e.line), [1, 3, 6]);
+  assert.equal(many.cases[0].errors.length, 1);
+});
+
+test('a case\'s lines apply in order: commands, whole words and reads between them', async () => {
+  const gte = await createGte();
+  // NCLIP of (0, 0), (16, 0), (0, 16) is 256; the SXYP write pushes the FIFO to
+  // (16, 0), (0, 16), (0, 32), whose NCLIP is 16 * 16 - 16 * 32 = -256.
+  const text = [
+    '-------------- GTE 0x06 NCLIP (a host log)',
+    'Test two commands',
+    '> r[13] = 0x00000010',
+    '> r[14] = 0x00100000',
+    'GTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)',
+    '< r[24] = 0x00000100',
+    '> r[15] = 0x00200000',
+    'GTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0, word=0x4a000006)',
+    '< r[24] = 0xffffff00',
+    '< r[12] = 0x00000010',
+  ].join('\n');
+  const { cases, errors } = parseCaptureText(text);
+  assert.deepEqual(errors, []);
+  assert.equal(cases[0].group, '0x06 NCLIP');
+  assert.deepEqual(cases[0].steps.filter((s) => s.kind === 'command').map((s) => s.word), [0x06, 0x4a000006]);
+  assert.deepEqual(runCase(gte, cases[0]), { status: 'match', differences: [], reads: 3 });
+
+  const flipped = parseCaptureText(text.replace('< r[24] = 0x00000100', '< r[24] = 0x00000101')).cases[0];
+  assert.deepEqual(runCase(gte, flipped).differences, [{ r: 24, line: 6, expected: 0x101, got: 0x100 }]);
+  assert.equal(runCase(gte, parseCaptureText('Test 1\n> r[0] = 0x1\n').cases[0]).status, 'empty');
+});
+
+test('a state written out as a case replays to the same reads', async () => {
+  const gte = await createGte();
+  const values = Array.from({ length: 64 }, (_, r) => (r === 32 + CTRL.FLAG ? 0 : Math.imul(r + 7, 0x9e3779b9) >>> 0));
+  for (const word of [0x0048_0012, 0x4a28_0030 | 0x00f0_0000]) { // MVMVA; RTPT with ignored bits set
+    const text = formatCase(gte, 'x', values, word, 'CMD');
+    const { cases, errors } = parseCaptureText(text);
+    assert.deepEqual(errors, []);
+    assert.equal(cases[0].steps.find((s) => s.kind === 'command').word, word >>> 0);
+    assert.equal(runCase(gte, cases[0]).status, 'match');
+    assert.equal(cases[0].steps.filter((s) => s.kind === 'read').length, 64);
+  }
+  assert.match(formatCase(gte, 'x', values, 0x4a280030, 'RTPT'), /^GTE 0x30 RTPT \(sf=1, lm=0, tx=0, vx=0, mx=0, word=0x4a280030\)$/m);
+  assert.match(formatCase(gte, 'x', values, 0x80030, 'RTPT'), /^GTE 0x30 RTPT \(sf=1, lm=0, tx=0, vx=0, mx=0\)$/m);
+});
+
+test('a link restores every stored word and the command; what it cannot read is named', async () => {
+  const gte = await createGte();
+  const words = Uint32Array.from({ length: 64 }, (_, r) => (r % 3 === 0 ? 0 : Math.imul(r + 1, 0x85ebca6b) >>> 0));
+  words[32 + CTRL.FLAG] = (FLAG.ERROR | FLAG.DIV_OVERFLOW) >>> 0;
+  const hash = encodeState(words, 0x4a180001);
+  assert.ok(!hash.includes('VXY0='), 'registers at 0 are left out');
+  const back = decodeState(hash);
+  assert.deepEqual(back, { words, word: 0x4a180001, problems: [] });
+  gte.loadState(back.words);
+  assert.equal(readRegister(gte, 32 + CTRL.FLAG), words[32 + CTRL.FLAG]);
+
+  assert.equal(decodeState(''), null);
+  assert.equal(decodeState('#'), null);
+  const bad = decodeState('#w=80001&SXY2=aa0104&NOPE=1&IR1=xyz&%E0%A4%A=1&H');
+  assert.equal(bad.word, 0x80001);
+  assert.equal(bad.words[DATA.SXY2], 0xaa0104);
+  assert.equal(bad.words.filter((w) => w !== 0).length, 1);
+  assert.deepEqual(bad.problems, ['NOPE is no register', 'IR1: "xyz" is not 1-8 hex digits',
+    '"%E0%A4%A=1" is not readable', 'H: "" is not 1-8 hex digits']);
+  assert.equal(new Set(registers.map((r) => r.name)).size, 64, 'names are keys: data and control names never clash');
+});
