@@ -2,7 +2,7 @@
 # target's libraries under /usr/<triplet>, programs linked dynamically against
 # them and run under qemu user-mode emulation with that directory as the root
 # for the loader and the C library. The including file sets psx_gte_triplet,
-# psx_gte_qemu and CMAKE_SYSTEM_PROCESSOR.
+# psx_gte_qemu and CMAKE_SYSTEM_PROCESSOR, and may link statically instead.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${psx_gte_triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${psx_gte_triplet}-g++)
