@@ -1,7 +1,9 @@
 # Runs the self-test built with one check made to fail (H reads zero-extended)
 # and checks the report: exactly one failure line naming the driver's source
-# and the check's own line, the summary counting it, exit status 1.
-execute_process(COMMAND "${PROGRAM}" OUTPUT_VARIABLE out RESULT_VARIABLE status)
+# and the check's own line, the summary counting it, exit status 1. EMULATOR
+# (words joined by |) runs the program on a cross build.
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${PROGRAM}" OUTPUT_VARIABLE out RESULT_VARIABLE status)
 set(message "H se lee con signo (fallo del hardware)")
 # The check's line: newlines before the message in the source, plus one.
 file(READ "${SOURCE}" source)

@@ -1,11 +1,13 @@
 # gte-vectors output replays clean through gte-replay; the same file with one
-# result bit flipped fails, naming the case and the register.
-execute_process(COMMAND "${VECTORS}" --seed 12345 --count 220 OUTPUT_FILE "${WORK}/vectors.log"
+# result bit flipped fails, naming the case and the register. EMULATOR (words
+# joined by |) runs both programs on a cross build.
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${VECTORS}" --seed 12345 --count 220 OUTPUT_FILE "${WORK}/vectors.log"
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "gte-vectors failed: ${status}")
 endif()
-execute_process(COMMAND "${REPLAY}" "${WORK}/vectors.log" OUTPUT_VARIABLE out RESULT_VARIABLE status)
+execute_process(COMMAND ${emulator} "${REPLAY}" "${WORK}/vectors.log" OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT out MATCHES "total +220/220")
   message(FATAL_ERROR "generated vectors do not replay clean:\n${out}")
 endif()
@@ -24,7 +26,7 @@ string(SUBSTRING "${text}" 0 ${digit_at} head)
 math(EXPR rest_at "${digit_at} + 1")
 string(SUBSTRING "${text}" ${rest_at} -1 rest)
 file(WRITE "${WORK}/flipped.log" "${head}${flipped}${rest}")
-execute_process(COMMAND "${REPLAY}" "${WORK}/flipped.log" OUTPUT_VARIABLE out RESULT_VARIABLE status)
+execute_process(COMMAND ${emulator} "${REPLAY}" "${WORK}/flipped.log" OUTPUT_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 1)
   message(FATAL_ERROR "a flipped bit was not reported (exit ${status}):\n${out}")
 endif()

@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 using namespace psx_gte_tools;
 
 namespace {
@@ -69,6 +74,10 @@ int main(int argc, char **argv) {
     if (opcodes.empty())
         opcodes.assign(std::begin(RECOGNISED_OPCODES), std::end(RECOGNISED_OPCODES));
 
+#if defined(_WIN32)
+    // The same file on every host: no CR before each newline.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     EdgeRandom rng(seed);
     Progress progress("gte-vectors");
     long written = 0;

@@ -1,0 +1,57 @@
+# Runs PROGRAM with ARGS (through EMULATOR, words joined by |, on a cross
+# build) into OUTPUT and checks that its bytes equal REFERENCE, the build
+# machine's own output. On a difference it names the first differing line;
+# with REPLAY (a gte-replay for the same target) it also replays the reference
+# file there, which names each differing case and register.
+cmake_policy(VERSION 3.25)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${PROGRAM}" ${ARGS} OUTPUT_FILE "${OUTPUT}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} ${ARGS} failed: ${status}")
+endif()
+file(SHA256 "${REFERENCE}" expected)
+file(SHA256 "${OUTPUT}" actual)
+file(SIZE "${OUTPUT}" size)
+if(actual STREQUAL expected)
+  file(REMOVE "${OUTPUT}")
+  message(STATUS "identical: ${size} bytes, SHA-256 ${actual}")
+  return()
+endif()
+
+# The first differing line, found chunk by chunk.
+file(SIZE "${REFERENCE}" reference_size)
+set(offset 0)
+set(line 1)
+set(chunk 65536)
+while(TRUE)
+  # file(READ) may return a byte past LIMIT: cut each chunk to its size.
+  file(READ "${REFERENCE}" a OFFSET ${offset} LIMIT ${chunk})
+  file(READ "${OUTPUT}" b OFFSET ${offset} LIMIT ${chunk})
+  string(SUBSTRING "${a}" 0 ${chunk} a)
+  string(SUBSTRING "${b}" 0 ${chunk} b)
+  if(NOT a STREQUAL b OR a STREQUAL "")
+    break()
+  endif()
+  string(REGEX MATCHALL "\n" newlines "${a}")
+  list(LENGTH newlines n)
+  math(EXPR line "${line} + ${n}")
+  math(EXPR offset "${offset} + ${chunk}")
+endwhile()
+# Lines as list items (neither output has a semicolon).
+string(REPLACE "\n" ";" a_lines "${a}")
+string(REPLACE "\n" ";" b_lines "${b}")
+foreach(x IN ZIP_LISTS a_lines b_lines)
+  if(NOT x_0 STREQUAL x_1)
+    set(expected_line "${x_0}")
+    set(actual_line "${x_1}")
+    break()
+  endif()
+  math(EXPR line "${line} + 1")
+endforeach()
+string(CONCAT report "output differs from ${REFERENCE} (${reference_size} bytes, here ${size}) at line ${line}:\n"
+                     "  build machine: ${expected_line}\n  this target:   ${actual_line}\n")
+if(REPLAY)
+  execute_process(COMMAND ${emulator} "${REPLAY}" "${REFERENCE}" OUTPUT_VARIABLE replay)
+  string(APPEND report "the build machine's vectors replayed here:\n${replay}")
+endif()
+message(FATAL_ERROR "${report}")
