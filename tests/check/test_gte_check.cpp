@@ -39,10 +39,16 @@ Result run(const std::string &command) {
     return r;
 }
 
+// A tool's command line: under an emulator (a cross build's tests), through it.
+std::string tool(const char *path) {
+    const std::string prefix = TOOL_PREFIX;
+    return prefix.empty() ? path : prefix + " " + path;
+}
+
 std::string adapter(const std::string &name) { return std::string(ADAPTER_DIR) + "/adapter_" + name + ".so"; }
 
 Result check(const std::string &args, const std::string &name) {
-    return run(std::string(GTE_CHECK) + " " + args + " " + adapter(name));
+    return run(tool(GTE_CHECK) + " " + args + " " + adapter(name));
 }
 
 size_t count(const std::string &text, const std::string &what) {
@@ -104,7 +110,7 @@ TEST_P(PlantedFault, FoundOnceAndShrunk) {
     EXPECT_NE(r.out.find("where it differs:"), std::string::npos) << r.out;
     const std::string file = std::string(WORK_DIR) + "/smallest-" + p.adapter + ".log";
     std::ofstream(file) << block;
-    const Result replay = run(std::string(GTE_REPLAY) + " " + file);
+    const Result replay = run(tool(GTE_REPLAY) + " " + file);
     EXPECT_EQ(replay.status, 0) << block << replay.out << replay.err;
     EXPECT_NE(replay.out.find("total        1/1"), std::string::npos) << replay.out;
 }
@@ -150,13 +156,13 @@ TEST(GteCheck, BadInputIsExitTwoWithAMessage) {
     const struct {
         std::string command, message;
     } cases[] = {
-        {std::string(GTE_CHECK) + " " + missing, "gte-check: adapter " + missing + ": no such file\n"},
-        {std::string(GTE_CHECK) + " " + adapter("bad_no_symbol"), "does not export psx_gte_check_adapter\n"},
-        {std::string(GTE_CHECK) + " " + adapter("bad_wrong_abi"), "its abi_version is 2; this checker needs 1\n"},
-        {std::string(GTE_CHECK) + " " + GTE_CHECK, "cannot load it:"},
-        {std::string(GTE_CHECK) + " --only RTPS,BAR " + adapter("self"), "gte-check: --only: BAR is no command"},
-        {std::string(GTE_CHECK) + " --cases many " + adapter("self"), "gte-check: --cases needs a number"},
-        {std::string(GTE_REPLAY) + " --only BAR " + missing, "gte-replay: --only: BAR is no command"},
+        {tool(GTE_CHECK) + " " + missing, "gte-check: adapter " + missing + ": no such file\n"},
+        {tool(GTE_CHECK) + " " + adapter("bad_no_symbol"), "does not export psx_gte_check_adapter\n"},
+        {tool(GTE_CHECK) + " " + adapter("bad_wrong_abi"), "its abi_version is 2; this checker needs 1\n"},
+        {tool(GTE_CHECK) + " " + GTE_CHECK, "cannot load it:"},
+        {tool(GTE_CHECK) + " --only RTPS,BAR " + adapter("self"), "gte-check: --only: BAR is no command"},
+        {tool(GTE_CHECK) + " --cases many " + adapter("self"), "gte-check: --cases needs a number"},
+        {tool(GTE_REPLAY) + " --only BAR " + missing, "gte-replay: --only: BAR is no command"},
     };
     for (const auto &c : cases) {
         const Result r = run(c.command);
@@ -179,13 +185,13 @@ TEST(GteCheck, OnlyChecksTheCommandsListed) {
 // where it does, and the divergence is shrunk.
 TEST(GteCheck, TracesReplayToTheirFirstDivergence) {
     const std::string trace = std::string(WORK_DIR) + "/host.trace";
-    const Result host = run(std::string(EXAMPLE_HOST) + " " + trace);
+    const Result host = run(tool(EXAMPLE_HOST) + " " + trace);
     ASSERT_EQ(host.status, 0) << host.out << host.err;
-    const Result clean = run(std::string(GTE_CHECK) + " --trace " + trace + " " + adapter("self"));
+    const Result clean = run(tool(GTE_CHECK) + " --trace " + trace + " " + adapter("self"));
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
     EXPECT_NE(clean.out.find("no divergence in"), std::string::npos) << clean.out;
 
-    const Result diverged = run(std::string(GTE_CHECK) + " --trace " + SOURCE_DIR + "/fifo.trace " + adapter("fault_sxyp_no_push"));
+    const Result diverged = run(tool(GTE_CHECK) + " --trace " + SOURCE_DIR + "/fifo.trace " + adapter("fault_sxyp_no_push"));
     EXPECT_EQ(diverged.status, 1) << diverged.out << diverged.err;
     EXPECT_NE(diverged.out.find("finding 1: write to SXYP: differs in SXY0-SXY2\n"), std::string::npos) << diverged.out;
     EXPECT_NE(diverged.out.find("first seen in line 9 (`mtc2 SXYP 0x00300030`"), std::string::npos) << diverged.out;
@@ -193,7 +199,7 @@ TEST(GteCheck, TracesReplayToTheirFirstDivergence) {
 
     const std::string bad = std::string(WORK_DIR) + "/bad.trace";
     std::ofstream(bad) << "mtc2 0 1\nmtc2 40 1\n";
-    const Result r = run(std::string(GTE_CHECK) + " --trace " + bad + " " + adapter("self"));
+    const Result r = run(tool(GTE_CHECK) + " --trace " + bad + " " + adapter("self"));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("bad.trace line 2: register '40' unknown"), std::string::npos) << r.err;
 }
@@ -201,10 +207,10 @@ TEST(GteCheck, TracesReplayToTheirFirstDivergence) {
 TEST(GteCheck, HardwareCapturesThroughAnAdapter) {
     if (std::string(CAPTURES).empty())
         GTEST_SKIP() << "no hardware captures beside the checkout";
-    const Result clean = run(std::string(GTE_CHECK) + " --captures " + CAPTURES + " " + adapter("self"));
+    const Result clean = run(tool(GTE_CHECK) + " --captures " + CAPTURES + " " + adapter("self"));
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
     EXPECT_NE(clean.out.find("every case of 1150 gives the recorded results"), std::string::npos) << clean.out;
-    const Result faulty = run(std::string(GTE_CHECK) + " --captures " + CAPTURES + " " + adapter("fault_lm_ignored"));
+    const Result faulty = run(tool(GTE_CHECK) + " --captures " + CAPTURES + " " + adapter("fault_lm_ignored"));
     EXPECT_EQ(faulty.status, 1) << faulty.out << faulty.err;
     EXPECT_NE(faulty.out.find("finding 1: OP lm=1: differs in IR1-IR3\n"), std::string::npos) << faulty.out;
     EXPECT_NE(faulty.out.find("first seen in Test "), std::string::npos) << faulty.out;
