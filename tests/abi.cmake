@@ -1,4 +1,4 @@
-# The shared library's ABI (exported functions and variables and the types
+# A shared library's ABI (exported functions and variables and the types
 # they reach through the public headers in psx/) against the baseline recorded
 # for this major version.
 #   MODE=check:  abidiff BASELINE LIBRARY; added functions and variables are
@@ -20,7 +20,7 @@ if(MODE STREQUAL "record")
 elseif(MODE STREQUAL "check")
   if(NOT EXISTS "${BASELINE}")
     message(FATAL_ERROR "no ABI baseline ${BASELINE}: a new major version records one with the "
-                        "abi-baseline target (see CONTRIBUTING.md)")
+                        "abi-baseline target (see the README's Stable ABI section)")
   endif()
   execute_process(COMMAND "${ABIDIFF}" --no-added-syms --drop-private-types --exported-interfaces-only
                           --headers-dir2 "${SOURCE_DIR}/psx" "${BASELINE}" "${LIBRARY}"
