@@ -145,8 +145,11 @@ PSX_GTE_INLINE void depth_cue(psx_gte_state &s, uint32_t q, uint32_t &flag) {
 
 } // namespace
 
+// RTPS and RTPT clear FLAG first, as a hook may read it; the other commands
+// only store it at their end.
 template <int Shift, int Lm>
 uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
+    s.ctrl[FLAG] = 0;
     uint32_t flag = 0;
     const Vertex v = project<Shift, Lm>(s, 0, flag);
     store(s, v);
@@ -157,6 +160,7 @@ uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
 
 template <int Shift, int Lm>
 uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
+    s.ctrl[FLAG] = 0;
     uint32_t flag = 0;
     if (psx_gte_vertex_hook == nullptr && precise_hook == nullptr) [[likely]] {
         // No hook sees the record between vertices. Translations this far
