@@ -158,6 +158,21 @@ PSX_GTE_API void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value);
 PSX_GTE_API void psx_gte_command(psx_gte_state *s, uint32_t command);
 
 /*
+ * The function psx_gte_command runs for a command word, compiled for its
+ * opcode, sf and lm: for hosts that translate the CPU's code before running
+ * it (recompilers), which look the function up once, when they translate the
+ * COP2 instruction, and call it directly each time the instruction runs.
+ * fn(s, word) is identical to psx_gte_command(s, word) in every bit, FLAG
+ * (cleared first, then this command's bits) and hooks included, for every
+ * word with the opcode, sf and lm of the one it was looked up with; MVMVA
+ * reads its mx, v and cv fields from the word it is called with. Every word
+ * with the same opcode, sf and lm gives the same function; never null (an
+ * unrecognised opcode's function only clears FLAG).
+ */
+typedef void (*psx_gte_command_fn)(psx_gte_state *s, uint32_t command);
+PSX_GTE_API psx_gte_command_fn psx_gte_command_entry(uint32_t command);
+
+/*
  * The coprocessor's reciprocal division, as the perspective transformation
  * uses it: about n * 0x10000 / d, unsigned, 16 fraction bits, within 3 units
  * of the rounded quotient, saturated at 0x1FFFF. Returns 0x1FFFF when

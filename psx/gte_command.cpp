@@ -1,4 +1,4 @@
-// The command frame: decode the word, dispatch, store FLAG with its summary.
+// The command frame: decode the word and dispatch to the entry that runs it.
 #include "psx/gte_commands.h"
 
 namespace psx::gte {
@@ -30,5 +30,7 @@ using namespace psx::gte;
 
 // Each entry stores FLAG itself (RTPS and RTPT clear it before calling a hook).
 extern "C" void psx_gte_command(psx_gte_state *s, uint32_t command) { dispatch_table[dispatch_index(command)](s, command); }
+
+extern "C" psx_gte_command_fn psx_gte_command_entry(uint32_t command) { return dispatch_table[dispatch_index(command)]; }
 
 extern "C" uint32_t psx_gte_command_cycles(uint32_t command) { return command_table[cmd_opcode(command)].cycles; }

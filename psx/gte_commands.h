@@ -22,8 +22,8 @@ inline constexpr int OPCODE_COUNT = 64;
 // A command runs on the record and returns the FLAG bits it raised (without
 // the summary bit); its entry runs it and stores FLAG. Each is compiled once
 // per shift (0, 12) and lm (0, 1); an entry does all that psx_gte_command does
-// for its words.
-using command_fn = void (*)(psx_gte_state *s, uint32_t command);
+// for its words, and is what psx_gte_command_entry returns.
+using command_fn = psx_gte_command_fn;
 
 #define PSX_GTE_COMMAND(name)                                                                          \
     template <int Shift, int Lm> uint32_t name(psx_gte_state &s, uint32_t command);                     \

@@ -33,6 +33,13 @@ int main(void) {
     psx_gte_reset(&s);
     psx_gte_write_ctrl(&s, PSX_GTE_H, 0x8000);
     psx_gte_disassemble(0x80001, text, sizeof text);
+    {
+        psx_gte_state t = s;
+        const psx_gte_command_fn rtps = psx_gte_command_entry(0x80001);
+        psx_gte_command(&t, 0x80001);
+        rtps(&s, 0x80001);
+        failed |= memcmp(&s, &t, sizeof s) != 0;
+    }
     if (failed || hook_calls != 1 || precise_calls != 1 || psx_gte_read_ctrl(&s, PSX_GTE_H) != 0xFFFF8000u ||
         strcmp(text, "RTPS sf=1 lm=0") != 0 || psx_gte_command_cycles(0x80001) != 15 ||
         strcmp(psx_gte_data_register_name(PSX_GTE_SXY2), "SXY2") != 0 ||

@@ -1,7 +1,8 @@
 // Differential test: the module against the frozen reference, bit for bit,
 // on every opcode and field combination and on about a million random,
 // edge-biased records and command words; all 64 words and every hook call
-// are compared. PSX_GTE_DIFF_SEED replays a run, PSX_GTE_DIFF_CASES sets its
+// are compared, through psx_gte_command and through the function
+// psx_gte_command_entry returns. PSX_GTE_DIFF_SEED replays a run, PSX_GTE_DIFF_CASES sets its
 // length (a longer run on request).
 #include "ref_gte.h"
 #include "seeded_run.h"
@@ -76,6 +77,15 @@ class Reference : public ::testing::Test {
         }
         if (!(module_calls.plain == reference_calls.plain) || !(module_calls.precise == reference_calls.precise)) {
             why = "hook calls differ";
+            return false;
+        }
+        // The command's own function, looked up as a recompiler does, runs it alike.
+        psx_gte_state direct = start;
+        module_calls.clear();
+        psx_gte_command_entry(command)(&direct, command);
+        if (std::memcmp(&direct, &theirs, sizeof direct) != 0 || !(module_calls.plain == reference_calls.plain) ||
+            !(module_calls.precise == reference_calls.precise)) {
+            why = "psx_gte_command_entry's function differs from the reference";
             return false;
         }
         // And with no hook installed, where the module may take another path.
