@@ -1,5 +1,5 @@
 // What recompiling hosts use: the function a command word runs, looked up
-// once and called directly.
+// once and called directly, and the register moves they may inline.
 #include "gte_fixture.h"
 #include "tools/edge_random.h"
 
@@ -102,6 +102,56 @@ TEST(CommandEntry, OneFunctionPerOpcodeSfAndLm) {
     psx_gte_command_entry(0x3C)(&g.s, 0x3C);
     before.ctrl[PSX_GTE_FLAG] = 0;
     EXPECT_EQ(std::memcmp(&before, &g.s, sizeof before), 0);
+}
+
+// Which register moves are plain loads and stores, found by running them: a
+// read returns the register's word as stored, whatever its upper bits; a
+// write stores the value whole and touches no other word of the record.
+struct PlainMasks {
+    uint32_t data_reads = ~0u, data_writes = ~0u, ctrl_reads = ~0u, ctrl_writes = ~0u;
+};
+
+PlainMasks observed_plain_moves() {
+    psx_gte_tools::EdgeRandom rng(0x91A1);
+    PlainMasks m;
+    for (int trial = 0; trial < 2000; ++trial) {
+        const psx_gte_state start = rng.record();
+        // Edge values (0xFFFF8000, 0x7FFF7FFF, ...) and random words: upper halves of every kind.
+        const uint32_t value = trial % 2 == 0 ? rng.edge() : static_cast<uint32_t>(rng.next());
+        for (int r = 0; r < 32; ++r) {
+            const uint32_t bit = 1u << r;
+            psx_gte_state s = start;
+            s.data[r] = static_cast<int32_t>(value);
+            s.ctrl[r] = static_cast<int32_t>(value);
+            const psx_gte_state before = s;
+            if (psx_gte_read_data(&s, r) != value)
+                m.data_reads &= ~bit;
+            if (psx_gte_read_ctrl(&s, r) != value)
+                m.ctrl_reads &= ~bit;
+            EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << "a read changed the record";
+
+            psx_gte_state written = start, expected = start;
+            expected.data[r] = static_cast<int32_t>(value);
+            psx_gte_write_data(&written, r, value);
+            if (std::memcmp(&written, &expected, sizeof written) != 0)
+                m.data_writes &= ~bit;
+            written = start;
+            expected = start;
+            expected.ctrl[r] = static_cast<int32_t>(value);
+            psx_gte_write_ctrl(&written, r, value);
+            if (std::memcmp(&written, &expected, sizeof written) != 0)
+                m.ctrl_writes &= ~bit;
+        }
+    }
+    return m;
+}
+
+TEST(PlainMoves, MasksAreTheMovesThatOnlyLoadOrStoreTheirWord) {
+    const PlainMasks m = observed_plain_moves();
+    EXPECT_EQ(m.data_reads, PSX_GTE_PLAIN_DATA_READS) << std::hex << m.data_reads;
+    EXPECT_EQ(m.data_writes, PSX_GTE_PLAIN_DATA_WRITES) << std::hex << m.data_writes;
+    EXPECT_EQ(m.ctrl_reads, PSX_GTE_PLAIN_CTRL_READS) << std::hex << m.ctrl_reads;
+    EXPECT_EQ(m.ctrl_writes, PSX_GTE_PLAIN_CTRL_WRITES) << std::hex << m.ctrl_writes;
 }
 
 } // namespace
