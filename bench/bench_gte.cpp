@@ -69,7 +69,7 @@ void BM_Command(benchmark::State &state, uint32_t word, Inputs inputs) {
     std::vector<psx_gte_state> records = start;
     const bool restore = reads_own_results(word);
     const size_t size = records.size();
-    uint32_t x = DRAW_SEED;
+    uint32_t x = draw_state;
     size_t i = 0;
     for (auto _ : state) {
         if (restore)
@@ -77,6 +77,7 @@ void BM_Command(benchmark::State &state, uint32_t word, Inputs inputs) {
         psx_gte_command(&records[i], word);
         i = size == VARIED_POOL ? next_draw(x) >> (32 - VARIED_POOL_BITS) : (i + 1) % POOL;
     }
+    draw_state = x;
     benchmark::DoNotOptimize(records.data());
     const auto [mine, theirs] = interleaved(
         state.iterations(), [&](int64_t n) { return ns_per_command<Module>(start, word, n); },
@@ -194,13 +195,15 @@ void BM_GameFrame(benchmark::State &state, Inputs inputs) {
     const bool shuffled = inputs == Inputs::varied;
     psx_gte_state s = start;
     uint32_t out[9] = {};
-    uint32_t index = 0, x = DRAW_SEED;
+    uint32_t index = 0, x = draw_state;
     Cost cost;
     for (auto _ : state) {
         const size_t p = shuffled ? next_draw(x) % MESH : index % MESH;
         polygon<Module>(s, &m[p * MESH_STRIDE], index, out, cost);
         ++index;
     }
+    if (shuffled) // only varied lighting draws, on one thread
+        draw_state = x;
     benchmark::DoNotOptimize(out);
     state.SetItemsProcessed(state.iterations());
     state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);

@@ -140,20 +140,21 @@ inline const char *suffix(Inputs inputs) {
 }
 
 // A branch predictor learns which clamps fire on 16 records taken in turn (and
-// on far more), which no host's stream of vertices allows; so varied lighting
-// has more records and takes them in an order drawn afresh for every run.
+// on far more, and even a random order of them replayed a few times), which no
+// host's stream of vertices allows; so varied lighting has more records and
+// takes them in an order that never repeats within a run.
 inline constexpr size_t VARIED_POOL = 64; // 16 KB: still in the first-level cache
 inline constexpr int VARIED_POOL_BITS = std::countr_zero(VARIED_POOL);
 
-// xorshift32: the next record number of a varied run, a few instructions
-// that do not wait on the command.
+// xorshift32: the next number of the draw, a few instructions that do not
+// wait on the command. Every loop goes on from where the last one stopped.
+inline uint32_t draw_state = 0x9E3779B9u;
 PSX_GTE_BENCH_INLINE uint32_t next_draw(uint32_t &x) {
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
     return x;
 }
-inline constexpr uint32_t DRAW_SEED = 0x9E3779B9u;
 
 inline psx_gte_state record(Inputs inputs, psx_gte_tools::EdgeRandom &rng) {
     switch (inputs) {
@@ -236,9 +237,10 @@ PSX_GTE_BENCH_INLINE void run_commands(std::vector<psx_gte_state> &records, cons
         Impl::command(&records[k], word);
     };
     if (records.size() == VARIED_POOL) {
-        uint32_t x = DRAW_SEED;
+        uint32_t x = draw_state;
         for (int64_t i = 0; i < n; ++i)
             run(next_draw(x) >> (32 - VARIED_POOL_BITS));
+        draw_state = x;
     } else {
         for (int64_t i = 0; i < n; ++i)
             run(static_cast<size_t>(i) % POOL);
@@ -325,11 +327,12 @@ inline constexpr size_t MESH_STRIDE = 13;
 template <class Impl>
 PSX_GTE_BENCH_INLINE void run_polygons(psx_gte_state &s, const std::vector<uint32_t> &m, int64_t n, bool shuffled,
                                        uint32_t *out, Cost &cost) {
-    uint32_t x = DRAW_SEED;
+    uint32_t x = draw_state;
     for (int64_t i = 0; i < n; ++i) {
         const size_t p = shuffled ? next_draw(x) % MESH : static_cast<size_t>(i) % MESH;
         polygon<Impl>(s, &m[p * MESH_STRIDE], static_cast<uint32_t>(i), out, cost);
     }
+    draw_state = x;
 }
 
 // The module, tallying the clamps of a frame's lighting commands (NCCT, NCDT).
