@@ -76,16 +76,29 @@ inline constexpr int64_t ROW_SAFE_BASE = ACC_MAX - 3 * (int64_t{1} << 30);
 // Whether a base lies that far inside: then no partial sum of its row can leave 44 bits.
 PSX_GTE_INLINE bool row_base_safe(int64_t base) { return in_range(base, -ROW_SAFE_BASE, ROW_SAFE_BASE); }
 
+// A like test on the component c of a base c * 0x1000 (a translation,
+// background or far colour as its register holds it): c within
+// -2^30..2^30 - 1, the sign of c + 2^30 in 32 bits. components_safe tests three
+// at once, in one sign bit.
+inline constexpr uint32_t COMPONENT_SAFE = uint32_t{1} << 30;
+static_assert((int64_t{COMPONENT_SAFE} << FRACTION_BITS) <= ROW_SAFE_BASE);
+PSX_GTE_INLINE uint32_t component_offset(int32_t c) { return static_cast<uint32_t>(c) + COMPONENT_SAFE; }
+PSX_GTE_INLINE bool component_safe(int32_t c) { return component_offset(c) < 2 * COMPONENT_SAFE; }
+PSX_GTE_INLINE bool components_safe(const int32_t *c) {
+    return (component_offset(c[0]) | component_offset(c[1]) | component_offset(c[2])) < 2 * COMPONENT_SAFE;
+}
+
 // One matrix row times a vector plus a base (already scaled by 0x1000): each
 // partial sum, in the order m1*x, m2*y, m3*z, is tested against the 44-bit
 // bounds of row n and truncated, so a row can raise both its POS and NEG flag.
-// Returns the 44-bit sum. With Checked false the caller has proved the base
-// safe, and the test is skipped.
+// Returns the 44-bit sum. `safe` says the caller found the base safe (as
+// row_base_safe or component_safe); then, or with Checked false, when the
+// caller has proved it for the whole command, the tests are skipped.
 template <bool Checked = true>
-PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x, int32_t y,
-                               int32_t z, uint32_t &flag) {
+PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, bool safe, int32_t m1, int32_t m2, int32_t m3, int32_t x,
+                               int32_t y, int32_t z, uint32_t &flag) {
     const int64_t a = int64_t{m1} * x, b = int64_t{m2} * y, c = int64_t{m3} * z;
-    if (!Checked || row_base_safe(base)) [[likely]]
+    if (!Checked || safe) [[likely]]
         return base + a + b + c; // no partial sum can reach the bounds
     int64_t acc = wrap44(base);
     for (const int64_t term : {a, b, c}) {
@@ -106,11 +119,12 @@ struct MatrixView {
     }
 };
 
-// Row r (0..2) of a matrix times (x, y, z) plus a base, as row_sum computes it.
+// Row r (0..2) of a matrix times (x, y, z) plus component * 0x1000, as row_sum computes it.
 template <bool Checked = true>
-PSX_GTE_INLINE int64_t matrix_row(int r, MatrixView m, int64_t base, int32_t x, int32_t y, int32_t z,
+PSX_GTE_INLINE int64_t matrix_row(int r, MatrixView m, int32_t component, int32_t x, int32_t y, int32_t z,
                                   uint32_t &flag) {
-    return row_sum<Checked>(r + 1, base, m(3 * r), m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
+    return row_sum<Checked>(r + 1, int64_t{component} << FRACTION_BITS, component_safe(component), m(3 * r),
+                            m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
 }
 
 // A colour channel is MACn / 16 clamped to 0..255.
@@ -136,17 +150,29 @@ PSX_GTE_INLINE void push_color(psx_gte_state &s, const MacIr &v, uint32_t &flag)
 }
 
 // Moves P1-P3 toward the far colour by IR0 / 0x1000 and pushes the result.
-// The first pass (FC - P) always clamps with the lower bound -0x8000.
+// The first pass (FC - P) always clamps with the lower bound -0x8000. Every
+// P is at most 2^27 in size (a colour byte times an IR and 16, a colour byte
+// times 0x10000, or an IR times 0x1000): FC - P then stays inside 44 bits
+// while FC is a safe component, and P + IR0 * IR, at most 2^27 + 2^30, needs
+// no 44-bit test at all.
+inline constexpr int64_t INTERPOLATED_MAX = int64_t{1} << 27;
+static_assert(INTERPOLATED_MAX + (int64_t{1} << 30) <= MAC32_MAX);
+static_assert((int64_t{COMPONENT_SAFE} << FRACTION_BITS) + INTERPOLATED_MAX <= ACC_MAX);
 PSX_GTE_INLINE MacIr interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
                                  uint32_t &flag) {
     const int64_t p[4] = {0, p1, p2, p3};
     const int64_t ir0 = load_low16s(s.data[IR0]);
     MacIr out;
     for (int n = 1; n <= 3; ++n) {
-        const int64_t diff = (int64_t{s.ctrl[RFC + n - 1]} << FRACTION_BITS) - p[n];
-        flag |= acc_flags(n, diff);
-        const int32_t ir = clamp_ir(n, scaled_mac(diff, shift), 0, flag);
-        mac_ir(out, n, p[n] + ir0 * ir, shift, lm, flag);
+        const int32_t fc = s.ctrl[RFC + n - 1];
+        const int64_t diff = (int64_t{fc} << FRACTION_BITS) - p[n];
+        int32_t mac = wrap32(diff >> shift);
+        if (!component_safe(fc)) [[unlikely]] {
+            flag |= acc_flags(n, diff);
+            mac = scaled_mac(diff, shift);
+        }
+        const int32_t ir = clamp_ir(n, mac, 0, flag);
+        row_mac_ir(out, n, p[n] + ir0 * ir, shift, lm, flag);
     }
     push_color(s, out, flag);
     return out;
@@ -184,7 +210,7 @@ inline void set_mac_ir(psx_gte_state &s, int n, int64_t value, int shift, int lm
 inline int64_t row_dot(psx_gte_state &s, int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x,
                        int32_t y, int32_t z) {
     uint32_t flag = 0;
-    const int64_t r = row_sum(n, base, m1, m2, m3, x, y, z, flag);
+    const int64_t r = row_sum(n, base, row_base_safe(base), m1, m2, m3, x, y, z, flag);
     set_flag(s, flag);
     return r;
 }

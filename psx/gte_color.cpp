@@ -26,8 +26,7 @@ PSX_GTE_INLINE MacIr light_step2(const psx_gte_state &s, const MacIr &in, int sh
     const MatrixView lcm{&s.ctrl[LR1LR2]};
     MacIr out;
     for (int n = 1; n <= 3; ++n) {
-        const int64_t r = matrix_row(n - 1, lcm, int64_t{s.ctrl[RBK + n - 1]} << FRACTION_BITS, in.ir[0], in.ir[1],
-                                     in.ir[2], flag);
+        const int64_t r = matrix_row(n - 1, lcm, s.ctrl[RBK + n - 1], in.ir[0], in.ir[1], in.ir[2], flag);
         row_mac_ir(out, n, r, shift, lm, flag);
     }
     return out;

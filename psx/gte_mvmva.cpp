@@ -48,9 +48,7 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
     }
 
     const int cv = cmd_cv(command);
-    const int32_t *tv = cv != CV_NONE ? &s.ctrl[translation_base[cv]] : no_translation;
-    const int64_t t[3] = {int64_t{tv[0]} << FRACTION_BITS, int64_t{tv[1]} << FRACTION_BITS,
-                          int64_t{tv[2]} << FRACTION_BITS};
+    const int32_t *t = cv != CV_NONE ? &s.ctrl[translation_base[cv]] : no_translation;
 
     uint32_t flag = 0;
     if (cv != CV_FC) [[likely]] {
@@ -68,7 +66,7 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
         // Far colour: the hardware drops the translation and first column from
         // the result, but their partial sum still raises MAC and IR flags.
         const int k = 3 * (r - 1);
-        const int64_t partial = t[r - 1] + int64_t{m(k)} * vec[0];
+        const int64_t partial = (int64_t{t[r - 1]} << FRACTION_BITS) + int64_t{m(k)} * vec[0];
         flag |= acc_flags(r, partial);
         const int32_t u = scaled_mac(partial, Shift);
         flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
