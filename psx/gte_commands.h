@@ -26,7 +26,7 @@ inline constexpr int OPCODE_COUNT = 64;
 using command_fn = psx_gte_command_fn;
 
 #define PSX_GTE_COMMAND(name)                                                                          \
-    template <int Shift, int Lm> uint32_t name(psx_gte_state &s, uint32_t command);                     \
+    template <int Shift, int Lm> PSX_GTE_INLINE uint32_t name(psx_gte_state &s, uint32_t command);      \
     template <int Shift, int Lm> void name##_entry(psx_gte_state *s, uint32_t command)
 // Geometry.
 PSX_GTE_COMMAND(cmd_nclip);

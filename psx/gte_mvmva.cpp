@@ -55,9 +55,11 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
         int64_t sum[3];
         for (int r = 0; r < 3; ++r)
             sum[r] = matrix_row(r, m, t[r], vec[0], vec[1], vec[2], flag);
+        // Games use lm to light with MVMVA, where the clamp at 0 is common.
         MacIr out;
         for (int r = 0; r < 3; ++r)
-            row_mac_ir(out, r + 1, sum[r], Shift, Lm, flag);
+            out.mac[r] = wrap32(sum[r] >> Shift);
+        clamp_ir_lit<Clamp::select>(out, Lm, flag);
         store(s, out);
         return flag;
     }
