@@ -1,7 +1,7 @@
 // Benchmarks of the GTE module: every command on game-like, overflow-heavy
 // and varied-lighting inputs, register moves, the divider and a game-frame
-// workload on each kind of input. Each row reports ns per operation (Time)
-// and, as counters:
+// workload on each kind of input, through the call path and as a recompiling
+// host runs it. Each row reports ns per operation (Time) and, as counters:
 //   x_console    how many times faster than the console runs the command
 //                (its cycles at 33.8688 MHz)
 //   x_reference  how many times faster than the frozen reference module,
@@ -10,6 +10,8 @@
 //                the share of IR1-IR3, colour and MAC1-MAC3 channels whose
 //                clamp fired (FLAG after one run on each record, outside the
 //                timed loop; for frames, over their NCCT and NCDT commands)
+//   x_call_path  (recompiled frames) how many times as many polygons per
+//                second as the call path, timed in the same alternating rounds
 // Both counters come from the same loop run for the module and the reference
 // in alternating rounds, each side's median round taken, so that a burst of
 // load on a shared machine hits both sides alike and moves no median far.
@@ -230,6 +232,41 @@ void BM_GameFrame(benchmark::State &state, Inputs inputs) {
     }
 }
 
+// The game frame as a recompiling host runs it (Recompiled: direct entries,
+// plain moves in place) beside the call path (psx_gte_command and the move
+// functions), in alternating rounds; x_call_path is how many times as many
+// polygons per second.
+void BM_RecompiledFrame(benchmark::State &state, Inputs inputs) {
+    Recompiled::translate();
+    const psx_gte_state start = frame_record(inputs, 1234);
+    const std::vector<uint32_t> m = mesh(77);
+    const bool shuffled = inputs == Inputs::varied;
+    psx_gte_state s = start;
+    uint32_t out[9] = {};
+    uint32_t index = 0, x = draw_state;
+    Cost cost;
+    for (auto _ : state) {
+        const size_t p = shuffled ? next_draw(x) % MESH : index % MESH;
+        polygon<Recompiled>(s, &m[p * MESH_STRIDE], index, out, cost);
+        ++index;
+    }
+    draw_state = x;
+    benchmark::DoNotOptimize(out);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);
+    const auto [mine, call_path] = interleaved(
+        state.iterations(),
+        [&](int64_t n) {
+            Cost c;
+            return ns_per_polygon<Recompiled>(start, m, n, shuffled, c);
+        },
+        [&](int64_t n) {
+            Cost c;
+            return ns_per_polygon<Module>(start, m, n, shuffled, c);
+        });
+    state.counters["x_call_path"] = call_path / mine;
+}
+
 struct Registrar {
     Registrar() {
         for (const Inputs inputs : all_inputs) {
@@ -238,6 +275,9 @@ struct Registrar {
             frame->Threads(1)->UseRealTime();
             if (inputs == Inputs::game)
                 frame->Threads(2);
+            benchmark::RegisterBenchmark((std::string("recompiled_frame_polygon") + suffix(inputs)).c_str(),
+                                         BM_RecompiledFrame, inputs)
+                ->UseRealTime();
         }
         for (const Named &c : commands)
             for (const Inputs inputs : all_inputs)

@@ -4,8 +4,9 @@
 //
 //   gte_icount ROW module|reference [overflow|varied] N
 //
-// ROW is a command's mnemonic or "game_frame"; without a distribution it runs
-// on game-like inputs. Only `measured` is meant to be counted
+// ROW is a command's mnemonic, "game_frame" or "recompiled_frame" (a
+// recompiling host's game frame, the same for module and reference); without
+// a distribution it runs on game-like inputs. Only `measured` is meant to be counted
 // (callgrind --toggle-collect=measured*).
 #include "workload.h"
 
@@ -38,6 +39,11 @@ uint32_t run(const std::string &row, Inputs inputs, long n) {
     if (row == "game_frame") {
         psx_gte_state s = frame_record(inputs, 1234);
         return measured<Impl>(s, mesh(77), n, inputs == Inputs::varied);
+    }
+    if (row == "recompiled_frame") { // the module only: a recompiling host's frame
+        Recompiled::translate();
+        psx_gte_state s = frame_record(inputs, 1234);
+        return measured<Recompiled>(s, mesh(77), n, inputs == Inputs::varied);
     }
     for (const Named &c : commands) {
         if (row == c.name) {

@@ -72,6 +72,14 @@ def main(path):
             print(f"| {label}, {threads} thread{'s' if threads > 1 else ''} | {b['real_time']:.1f} "
                   f"| {b['items_per_second'] / 1e6:.1f} | {b['commands'] / 1e6:.1f} | {console} | {reference} "
                   f"| {clamps} |")
+    print()
+    print("| recompiled frame, per polygon | ns | M polygons/s | M commands/s | × call path |")
+    print("|---|---:|---:|---:|---:|")
+    for s, label in DISTRIBUTIONS:
+        b = rows.get(f"recompiled_frame_polygon{s}/real_time")
+        if b is not None:
+            print(f"| {label} | {b['real_time']:.1f} | {b['items_per_second'] / 1e6:.1f} "
+                  f"| {b['commands'] / 1e6:.1f} | {b['x_call_path']:.2f} |")
     return 0
 
 

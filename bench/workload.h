@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -33,6 +34,7 @@ struct Module {
     static uint32_t read_ctrl(const psx_gte_state *s, int r) { return psx_gte_read_ctrl(s, r); }
     static void write_ctrl(psx_gte_state *s, int r, uint32_t v) { psx_gte_write_ctrl(s, r, v); }
     static uint32_t divide(uint32_t n, uint32_t d) { return psx_gte_unr_divide(n, d); }
+    static uint32_t cycles(uint32_t c) { return psx_gte_command_cycles(c); }
 };
 struct Reference {
     static void command(psx_gte_state *s, uint32_t c) { ref_gte_command(s, c); }
@@ -41,6 +43,7 @@ struct Reference {
     static uint32_t read_ctrl(const psx_gte_state *s, int r) { return ref_gte_read_ctrl(s, r); }
     static void write_ctrl(psx_gte_state *s, int r, uint32_t v) { ref_gte_write_ctrl(s, r, v); }
     static uint32_t divide(uint32_t n, uint32_t d) { return ref_gte_unr_divide(n, d); }
+    static uint32_t cycles(uint32_t c) { return psx_gte_command_cycles(c); }
 };
 
 // Records cycled through, so no single input dominates; few enough to stay in
@@ -268,10 +271,10 @@ struct Cost {
     uint64_t commands = 0, cycles = 0;
 };
 template <class Impl>
-inline void polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out, Cost &cost) {
+PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out, Cost &cost) {
     auto run = [&](uint32_t word) {
         Impl::command(&s, word);
-        cost.cycles += psx_gte_command_cycles(word);
+        cost.cycles += Impl::cycles(word);
         ++cost.commands;
     };
     for (int r = 0; r < 6; ++r)
@@ -342,6 +345,45 @@ struct TallyingModule : Module {
         psx_gte_command(s, c);
         if ((c & 0x3F) == 0x16 || (c & 0x3F) == 0x3F)
             tally.add(static_cast<uint32_t>(s->ctrl[PSX_GTE_FLAG]));
+    }
+};
+
+// The module as a recompiling host drives it: each COP2 instruction's
+// function (psx_gte_command_entry) and cycles looked up once, when the code
+// is translated, and called directly; moves of registers that are plain
+// loads and stores (PSX_GTE_PLAIN_*) done in place on the record, the others
+// through the library. The frame's words are its instructions.
+struct Recompiled {
+    static constexpr uint32_t words[] = {0x80030, 0x1400006, 0x158002D, 0x108043F, 0x0F80416, 0x4A6012, 0x180001};
+    static constexpr size_t WORDS = std::size(words);
+    static inline psx_gte_command_fn entries[WORDS];
+    static inline uint32_t costs[WORDS];
+    static void translate() {
+        for (size_t i = 0; i < WORDS; ++i) {
+            entries[i] = psx_gte_command_entry(words[i]);
+            costs[i] = psx_gte_command_cycles(words[i]);
+        }
+    }
+    // The slot of a word, found while compiling where the word is a constant, as translated code has it.
+    static constexpr size_t slot(uint32_t c) {
+        for (size_t i = 0; i < WORDS; ++i)
+            if (words[i] == c)
+                return i;
+        return WORDS;
+    }
+    static PSX_GTE_BENCH_INLINE void command(psx_gte_state *s, uint32_t c) { entries[slot(c)](s, c); }
+    static PSX_GTE_BENCH_INLINE uint32_t cycles(uint32_t c) { return costs[slot(c)]; }
+    static PSX_GTE_BENCH_INLINE uint32_t read_data(const psx_gte_state *s, int r) {
+        return (PSX_GTE_PLAIN_DATA_READS >> r & 1) != 0 ? static_cast<uint32_t>(s->data[r]) : psx_gte_read_data(s, r);
+    }
+    static PSX_GTE_BENCH_INLINE void write_data(psx_gte_state *s, int r, uint32_t v) {
+        if ((PSX_GTE_PLAIN_DATA_WRITES >> r & 1) != 0)
+            s->data[r] = static_cast<int32_t>(v);
+        else
+            psx_gte_write_data(s, r, v);
+    }
+    static PSX_GTE_BENCH_INLINE uint32_t read_ctrl(const psx_gte_state *s, int r) {
+        return (PSX_GTE_PLAIN_CTRL_READS >> r & 1) != 0 ? static_cast<uint32_t>(s->ctrl[r]) : psx_gte_read_ctrl(s, r);
     }
 };
 
