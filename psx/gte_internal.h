@@ -13,10 +13,14 @@
 #include <type_traits>
 
 // The arithmetic helpers are small and hot: inline them into every command.
+// A build may define PSX_GTE_INLINE as plain `inline` to leave the choice to
+// its compiler, trading speed for size (the WebAssembly build, say).
+#ifndef PSX_GTE_INLINE
 #if defined(__GNUC__)
 #define PSX_GTE_INLINE inline __attribute__((always_inline))
 #else
 #define PSX_GTE_INLINE inline
+#endif
 #endif
 
 namespace psx::gte {
