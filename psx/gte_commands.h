@@ -124,11 +124,24 @@ static_assert(recognised_count() == 22, "the GTE has 22 commands");
 // The dispatch index of a command word: its opcode, lm and sf (bits 0-5, 10
 // and 19) mapped to 0..255 by one multiplication, where gathering the bits
 // with shifts and masks takes eight instructions. The factor was found by
-// search; the dispatch table's build checks that no two words collide.
+// search; the assertion below checks that no two of the 256 collide.
 inline constexpr uint32_t DISPATCH_FIELDS = 0x8043F;
 inline constexpr uint32_t DISPATCH_FACTOR = 0x74014155;
 constexpr uint32_t dispatch_index(uint32_t c) { return ((c & DISPATCH_FIELDS) * DISPATCH_FACTOR) >> 24; }
 inline constexpr int DISPATCH_SIZE = 256;
+
+constexpr bool dispatch_indices_distinct() {
+    std::array<bool, DISPATCH_SIZE> used{};
+    for (uint32_t op = 0; op < OPCODE_COUNT; ++op)
+        for (uint32_t sf_lm : {0u, 1u << 10, 1u << 19, 1u << 19 | 1u << 10}) {
+            const uint32_t i = dispatch_index(op | sf_lm);
+            if (used[i])
+                return false;
+            used[i] = true;
+        }
+    return true;
+}
+static_assert(dispatch_indices_distinct(), "two command words share a dispatch index");
 
 } // namespace psx::gte
 
