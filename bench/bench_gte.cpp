@@ -1,10 +1,17 @@
-// Benchmarks of the GTE module: every command on game-like and on
-// overflow-heavy inputs, register moves, the divider and a game-frame
-// workload. Each row reports ns per operation (Time) and, as counters:
+// Benchmarks of the GTE module: every command on game-like, overflow-heavy
+// and varied-lighting inputs, register moves, the divider and a game-frame
+// workload on each kind of input, through the call path and as a recompiling
+// host runs it. Each row reports ns per operation (Time) and, as counters:
 //   x_console    how many times faster than the console runs the command
 //                (its cycles at 33.8688 MHz)
 //   x_reference  how many times faster than the frozen reference module,
 //                both timed in this run with the same loop
+//   ir_clamps, color_clamps, mac_clamps
+//                the share of IR1-IR3, colour and MAC1-MAC3 channels whose
+//                clamp fired (FLAG after one run on each record, outside the
+//                timed loop; for frames, over their NCCT and NCDT commands)
+//   x_call_path  (recompiled frames) how many times as many polygons per
+//                second as the call path, timed in the same alternating rounds
 // Both counters come from the same loop run for the module and the reference
 // in alternating rounds, each side's median round taken, so that a burst of
 // load on a shared machine hits both sides alike and moves no median far.
@@ -53,23 +60,33 @@ double ns_per_command(std::vector<psx_gte_state> records, uint32_t word, int64_t
            static_cast<double>(iterations);
 }
 
-void BM_Command(benchmark::State &state, uint32_t word, bool overflow) {
-    const std::vector<psx_gte_state> start = pool(overflow, word);
+void set_shares(benchmark::State &state, const ClampShares &shares) {
+    state.counters["ir_clamps"] = shares.ir;
+    state.counters["color_clamps"] = shares.color;
+    state.counters["mac_clamps"] = shares.mac;
+}
+
+void BM_Command(benchmark::State &state, uint32_t word, Inputs inputs) {
+    const std::vector<psx_gte_state> start = pool(inputs, word);
     std::vector<psx_gte_state> records = start;
     const bool restore = reads_own_results(word);
+    const size_t size = records.size();
+    uint32_t x = draw_state;
     size_t i = 0;
     for (auto _ : state) {
         if (restore)
             restore_mac_ir(records[i], start[i]);
         psx_gte_command(&records[i], word);
-        i = (i + 1) % POOL;
+        i = size == VARIED_POOL ? next_draw(x) >> (32 - VARIED_POOL_BITS) : (i + 1) % POOL;
     }
+    draw_state = x;
     benchmark::DoNotOptimize(records.data());
     const auto [mine, theirs] = interleaved(
         state.iterations(), [&](int64_t n) { return ns_per_command<Module>(start, word, n); },
         [&](int64_t n) { return ns_per_command<Reference>(start, word, n); });
     state.counters["x_console"] = console_ns(psx_gte_command_cycles(word)) / mine;
     state.counters["x_reference"] = theirs / mine;
+    set_shares(state, clamp_shares(start, word));
 }
 
 // Register moves: every register number in turn.
@@ -163,29 +180,32 @@ void BM_UnrDivide(benchmark::State &state) {
 BENCHMARK(BM_UnrDivide)->Name("unr_divide");
 
 template <class Impl>
-double ns_per_polygon(psx_gte_state s, const std::vector<uint32_t> &m, int64_t iterations, Cost &cost) {
+double ns_per_polygon(psx_gte_state s, const std::vector<uint32_t> &m, int64_t iterations, bool shuffled, Cost &cost) {
     uint32_t out[9] = {};
     cost = Cost{};
     const auto start = std::chrono::steady_clock::now();
-    run_polygons<Impl>(s, m, iterations, out, cost);
+    run_polygons<Impl>(s, m, iterations, shuffled, out, cost);
     benchmark::DoNotOptimize(out);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
            static_cast<double>(iterations);
 }
 
 // Items are polygons; `commands` counts the GTE commands among them, per second.
-void BM_GameFrame(benchmark::State &state) {
-    psx_gte_tools::EdgeRandom rng(1234 + static_cast<uint64_t>(state.thread_index()));
-    const psx_gte_state start = game_record(rng);
+void BM_GameFrame(benchmark::State &state, Inputs inputs) {
+    const psx_gte_state start = frame_record(inputs, 1234 + static_cast<uint64_t>(state.thread_index()));
     const std::vector<uint32_t> m = mesh(77 + static_cast<uint64_t>(state.thread_index()));
+    const bool shuffled = inputs == Inputs::varied;
     psx_gte_state s = start;
     uint32_t out[9] = {};
-    uint32_t index = 0;
+    uint32_t index = 0, x = draw_state;
     Cost cost;
     for (auto _ : state) {
-        polygon<Module>(s, &m[(index % MESH) * MESH_STRIDE], index, out, cost);
+        const size_t p = shuffled ? next_draw(x) % MESH : index % MESH;
+        polygon<Module>(s, &m[p * MESH_STRIDE], index, out, cost);
         ++index;
     }
+    if (shuffled) // only varied lighting draws, on one thread
+        draw_state = x;
     benchmark::DoNotOptimize(out);
     state.SetItemsProcessed(state.iterations());
     state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);
@@ -195,26 +215,73 @@ void BM_GameFrame(benchmark::State &state) {
             state.iterations(),
             [&](int64_t n) {
                 Cost c;
-                const double ns = ns_per_polygon<Module>(start, m, n, c);
+                const double ns = ns_per_polygon<Module>(start, m, n, shuffled, c);
                 cycles_per_polygon = static_cast<double>(c.cycles) / static_cast<double>(n);
                 return ns;
             },
             [&](int64_t n) {
                 Cost c;
-                return ns_per_polygon<Reference>(start, m, n, c);
+                return ns_per_polygon<Reference>(start, m, n, shuffled, c);
             });
         state.counters["x_console"] = console_ns(1) * cycles_per_polygon / mine;
         state.counters["x_reference"] = theirs / mine;
+        TallyingModule::tally = ClampTally{};
+        Cost c;
+        ns_per_polygon<TallyingModule>(start, m, static_cast<int64_t>(MESH), shuffled, c);
+        set_shares(state, TallyingModule::tally.shares());
     }
 }
-BENCHMARK(BM_GameFrame)->Name("game_frame_polygon")->Threads(1)->Threads(2)->UseRealTime();
+
+// The game frame as a recompiling host runs it (Recompiled: direct entries,
+// plain moves in place) beside the call path (psx_gte_command and the move
+// functions), in alternating rounds; x_call_path is how many times as many
+// polygons per second.
+void BM_RecompiledFrame(benchmark::State &state, Inputs inputs) {
+    Recompiled::translate();
+    const psx_gte_state start = frame_record(inputs, 1234);
+    const std::vector<uint32_t> m = mesh(77);
+    const bool shuffled = inputs == Inputs::varied;
+    psx_gte_state s = start;
+    uint32_t out[9] = {};
+    uint32_t index = 0, x = draw_state;
+    Cost cost;
+    for (auto _ : state) {
+        const size_t p = shuffled ? next_draw(x) % MESH : index % MESH;
+        polygon<Recompiled>(s, &m[p * MESH_STRIDE], index, out, cost);
+        ++index;
+    }
+    draw_state = x;
+    benchmark::DoNotOptimize(out);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);
+    const auto [mine, call_path] = interleaved(
+        state.iterations(),
+        [&](int64_t n) {
+            Cost c;
+            return ns_per_polygon<Recompiled>(start, m, n, shuffled, c);
+        },
+        [&](int64_t n) {
+            Cost c;
+            return ns_per_polygon<Module>(start, m, n, shuffled, c);
+        });
+    state.counters["x_call_path"] = call_path / mine;
+}
 
 struct Registrar {
     Registrar() {
-        for (const Named &c : commands) {
-            benchmark::RegisterBenchmark(c.name, BM_Command, c.word, false);
-            benchmark::RegisterBenchmark((std::string(c.name) + "/overflow").c_str(), BM_Command, c.word, true);
+        for (const Inputs inputs : all_inputs) {
+            auto *frame = benchmark::RegisterBenchmark((std::string("game_frame_polygon") + suffix(inputs)).c_str(),
+                                                       BM_GameFrame, inputs);
+            frame->Threads(1)->UseRealTime();
+            if (inputs == Inputs::game)
+                frame->Threads(2);
+            benchmark::RegisterBenchmark((std::string("recompiled_frame_polygon") + suffix(inputs)).c_str(),
+                                         BM_RecompiledFrame, inputs)
+                ->UseRealTime();
         }
+        for (const Named &c : commands)
+            for (const Inputs inputs : all_inputs)
+                benchmark::RegisterBenchmark((std::string(c.name) + suffix(inputs)).c_str(), BM_Command, c.word, inputs);
     }
 } registrar;
 

@@ -2,10 +2,12 @@
 // instructions under callgrind (bench/icount.sh): counts do not drift from run
 // to run as times on a shared machine do.
 //
-//   gte_icount ROW module|reference [overflow] N
+//   gte_icount ROW module|reference [overflow|varied] N
 //
-// ROW is a command's mnemonic or "game_frame". Only `measured` is meant to be
-// counted (callgrind --toggle-collect=measured*).
+// ROW is a command's mnemonic, "game_frame" or "recompiled_frame" (a
+// recompiling host's game frame, the same for module and reference); without
+// a distribution it runs on game-like inputs. Only `measured` is meant to be counted
+// (callgrind --toggle-collect=measured*).
 #include "workload.h"
 
 #include <cstdio>
@@ -25,23 +27,27 @@ template <class Impl>
 }
 
 template <class Impl>
-[[gnu::noinline]] uint32_t measured(psx_gte_state &s, const std::vector<uint32_t> &m, long n) {
+[[gnu::noinline]] uint32_t measured(psx_gte_state &s, const std::vector<uint32_t> &m, long n, bool shuffled) {
     uint32_t out[9] = {};
     Cost cost;
-    run_polygons<Impl>(s, m, n, out, cost);
+    run_polygons<Impl>(s, m, n, shuffled, out, cost);
     return static_cast<uint32_t>(cost.cycles) + out[0];
 }
 
 template <class Impl>
-uint32_t run(const std::string &row, bool overflow, long n) {
+uint32_t run(const std::string &row, Inputs inputs, long n) {
     if (row == "game_frame") {
-        psx_gte_tools::EdgeRandom rng(1234);
-        psx_gte_state s = game_record(rng);
-        return measured<Impl>(s, mesh(77), n);
+        psx_gte_state s = frame_record(inputs, 1234);
+        return measured<Impl>(s, mesh(77), n, inputs == Inputs::varied);
+    }
+    if (row == "recompiled_frame") { // the module only: a recompiling host's frame
+        Recompiled::translate();
+        psx_gte_state s = frame_record(inputs, 1234);
+        return measured<Recompiled>(s, mesh(77), n, inputs == Inputs::varied);
     }
     for (const Named &c : commands) {
         if (row == c.name) {
-            const std::vector<psx_gte_state> start = pool(overflow, c.word);
+            const std::vector<psx_gte_state> start = pool(inputs, c.word);
             std::vector<psx_gte_state> records = start;
             return measured<Impl>(records, start, c.word, n);
         }
@@ -53,13 +59,20 @@ uint32_t run(const std::string &row, bool overflow, long n) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool overflow = argc == 5 && std::strcmp(argv[3], "overflow") == 0;
-    if (argc != 4 && !overflow) {
-        std::fprintf(stderr, "usage: gte_icount ROW module|reference [overflow] N\n");
+    Inputs inputs = Inputs::game;
+    bool known = argc == 4;
+    if (argc == 5) {
+        for (const Inputs i : all_inputs)
+            if (i != Inputs::game && std::strcmp(argv[3], suffix(i) + 1) == 0)
+                inputs = i, known = true;
+    }
+    char *end = nullptr;
+    const long n = known ? std::strtol(argv[argc - 1], &end, 10) : 0;
+    const std::string impl = known ? argv[2] : "";
+    if (!known || n <= 0 || *end != '\0' || (impl != "module" && impl != "reference")) {
+        std::fprintf(stderr, "usage: gte_icount ROW module|reference [overflow|varied] N\n");
         return 2;
     }
-    const long n = std::strtol(argv[argc - 1], nullptr, 10);
-    const std::string impl = argv[2];
-    const uint32_t r = impl == "reference" ? run<Reference>(argv[1], overflow, n) : run<Module>(argv[1], overflow, n);
+    const uint32_t r = impl == "reference" ? run<Reference>(argv[1], inputs, n) : run<Module>(argv[1], inputs, n);
     return r == 0xFFFFFFFFu ? 1 : 0; // keeps the result live
 }

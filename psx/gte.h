@@ -112,6 +112,18 @@ enum psx_gte_control_register { PSX_GTE_CONTROL_REGISTERS(PSX_GTE_ENUMERATOR_) }
 #define PSX_GTE_FLAG_WRITE_MASK   0x7FFFF000u
 
 /*
+ * The register moves that are plain loads and stores, for recompilers that
+ * inline them: bit r of a mask is set when reading (or writing) register r
+ * does nothing but load (or store) its own word of the record, data[r] or
+ * ctrl[r], whole: no 16-bit view, no side effect, no other word touched.
+ * Moves of the other registers go through the functions below.
+ */
+#define PSX_GTE_PLAIN_DATA_READS   UINT32_C(0xCFF07055) /* VXY0-2, RGBC, SXY0-2, RGB0-2, RES1, MAC0-3, LZCS, LZCR */
+#define PSX_GTE_PLAIN_DATA_WRITES  UINT32_C(0x0FFF7FFF) /* all but SXYP, IRGB, ORGB, LZCS, LZCR */
+#define PSX_GTE_PLAIN_CTRL_READS   UINT32_C(0x93EFEFEF) /* all but RT33, L33, LB3, H, DQA, ZSF3, ZSF4 */
+#define PSX_GTE_PLAIN_CTRL_WRITES  UINT32_C(0x7FFFFFFF) /* all but FLAG */
+
+/*
  * Clears all 64 registers of *s to 0. The vertex hook stays installed.
  */
 PSX_GTE_API void psx_gte_reset(psx_gte_state *s);
@@ -156,6 +168,21 @@ PSX_GTE_API void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value);
  * Any 32-bit word is valid: an unrecognised opcode only clears FLAG.
  */
 PSX_GTE_API void psx_gte_command(psx_gte_state *s, uint32_t command);
+
+/*
+ * The function psx_gte_command runs for a command word, compiled for its
+ * opcode, sf and lm: for hosts that translate the CPU's code before running
+ * it (recompilers), which look the function up once, when they translate the
+ * COP2 instruction, and call it directly each time the instruction runs.
+ * fn(s, word) is identical to psx_gte_command(s, word) in every bit, FLAG
+ * (cleared first, then this command's bits) and hooks included, for every
+ * word with the opcode, sf and lm of the one it was looked up with; MVMVA
+ * reads its mx, v and cv fields from the word it is called with. Every word
+ * with the same opcode, sf and lm gives the same function; never null (an
+ * unrecognised opcode's function only clears FLAG).
+ */
+typedef void (*psx_gte_command_fn)(psx_gte_state *s, uint32_t command);
+PSX_GTE_API psx_gte_command_fn psx_gte_command_entry(uint32_t command);
 
 /*
  * The coprocessor's reciprocal division, as the perspective transformation

@@ -9,6 +9,8 @@
 
 #include "psx/gte_internal.h"
 
+#include <algorithm>
+
 namespace psx::gte {
 
 // MACn overflow flags of a value tested against the 44-bit bounds.
@@ -46,6 +48,36 @@ PSX_GTE_INLINE void store(psx_gte_state &s, const MacIr &v) {
     }
 }
 
+// How a step compiles the clamps that real scenes fire on a large share of
+// channels, a share that changes from one vertex to the next: as a branch,
+// free while the branch predictor foresees it and costly when it does not, or
+// as selects, a few instructions more every time and never mispredicted. Each
+// command chooses where its inputs make a clamp common; docs/performance.md
+// has the measurements behind the choices.
+enum class Clamp { branch, select };
+
+// IR1-IR3 from MAC1-MAC3 for a step whose MACs are often negative with lm set
+// (a normal facing away from a light): with Clamp::select, the bound 0 is a
+// select and its flags come from the sign bits, and the upper bound, which
+// lighting seldom reaches, is one branch for the three. Without lm both
+// bounds are rare, and clamp_ir's branches serve.
+template <Clamp C>
+PSX_GTE_INLINE void clamp_ir_lit(MacIr &v, int lm, uint32_t &flag) {
+    if (C == Clamp::branch || lm == 0) {
+        for (int n = 1; n <= 3; ++n)
+            v.ir[n - 1] = clamp_ir(n, v.mac[n - 1], lm, flag);
+        return;
+    }
+    for (int n = 1; n <= 3; ++n) {
+        flag |= sign_to(v.mac[n - 1], FLAG_IR_SAT[n]);
+        v.ir[n - 1] = std::max(v.mac[n - 1], 0);
+    }
+    if ((v.ir[0] | v.ir[1] | v.ir[2]) > IR_MAX) [[unlikely]] {
+        for (int n = 1; n <= 3; ++n)
+            v.ir[n - 1] = clamp_bit(v.ir[n - 1], 0, IR_MAX, FLAG_IR_SAT[n], flag);
+    }
+}
+
 // IR1-IR3 as the record holds them, for the steps that start from them.
 PSX_GTE_INLINE MacIr ir_of(const psx_gte_state &s) {
     return MacIr{{0, 0, 0}, {load_low16s(s.data[IR1]), load_low16s(s.data[IR2]), load_low16s(s.data[IR3])}};
@@ -76,16 +108,29 @@ inline constexpr int64_t ROW_SAFE_BASE = ACC_MAX - 3 * (int64_t{1} << 30);
 // Whether a base lies that far inside: then no partial sum of its row can leave 44 bits.
 PSX_GTE_INLINE bool row_base_safe(int64_t base) { return in_range(base, -ROW_SAFE_BASE, ROW_SAFE_BASE); }
 
+// A like test on the component c of a base c * 0x1000 (a translation,
+// background or far colour as its register holds it): c within
+// -2^30..2^30 - 1, the sign of c + 2^30 in 32 bits. components_safe tests three
+// at once, in one sign bit.
+inline constexpr uint32_t COMPONENT_SAFE = uint32_t{1} << 30;
+static_assert((int64_t{COMPONENT_SAFE} << FRACTION_BITS) <= ROW_SAFE_BASE);
+PSX_GTE_INLINE uint32_t component_offset(int32_t c) { return static_cast<uint32_t>(c) + COMPONENT_SAFE; }
+PSX_GTE_INLINE bool component_safe(int32_t c) { return component_offset(c) < 2 * COMPONENT_SAFE; }
+PSX_GTE_INLINE bool components_safe(const int32_t *c) {
+    return (component_offset(c[0]) | component_offset(c[1]) | component_offset(c[2])) < 2 * COMPONENT_SAFE;
+}
+
 // One matrix row times a vector plus a base (already scaled by 0x1000): each
 // partial sum, in the order m1*x, m2*y, m3*z, is tested against the 44-bit
 // bounds of row n and truncated, so a row can raise both its POS and NEG flag.
-// Returns the 44-bit sum. With Checked false the caller has proved the base
-// safe, and the test is skipped.
+// Returns the 44-bit sum. `safe` says the caller found the base safe (as
+// row_base_safe or component_safe); then, or with Checked false, when the
+// caller has proved it for the whole command, the tests are skipped.
 template <bool Checked = true>
-PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x, int32_t y,
-                               int32_t z, uint32_t &flag) {
+PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, bool safe, int32_t m1, int32_t m2, int32_t m3, int32_t x,
+                               int32_t y, int32_t z, uint32_t &flag) {
     const int64_t a = int64_t{m1} * x, b = int64_t{m2} * y, c = int64_t{m3} * z;
-    if (!Checked || row_base_safe(base)) [[likely]]
+    if (!Checked || safe) [[likely]]
         return base + a + b + c; // no partial sum can reach the bounds
     int64_t acc = wrap44(base);
     for (const int64_t term : {a, b, c}) {
@@ -106,11 +151,12 @@ struct MatrixView {
     }
 };
 
-// Row r (0..2) of a matrix times (x, y, z) plus a base, as row_sum computes it.
+// Row r (0..2) of a matrix times (x, y, z) plus component * 0x1000, as row_sum computes it.
 template <bool Checked = true>
-PSX_GTE_INLINE int64_t matrix_row(int r, MatrixView m, int64_t base, int32_t x, int32_t y, int32_t z,
+PSX_GTE_INLINE int64_t matrix_row(int r, MatrixView m, int32_t component, int32_t x, int32_t y, int32_t z,
                                   uint32_t &flag) {
-    return row_sum<Checked>(r + 1, base, m(3 * r), m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
+    return row_sum<Checked>(r + 1, int64_t{component} << FRACTION_BITS, component_safe(component), m(3 * r),
+                            m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
 }
 
 // A colour channel is MACn / 16 clamped to 0..255.
@@ -123,32 +169,73 @@ constexpr int32_t color_byte(int32_t word, int n) {
     return static_cast<int32_t>((static_cast<uint32_t>(word) >> (8 * (n - 1))) & 0xFFu);
 }
 
-// Pushes MAC1-MAC3 as a colour with RGBC's code byte into the FIFO RGB0-RGB2.
-PSX_GTE_INLINE void push_color(psx_gte_state &s, const MacIr &v, uint32_t &flag) {
+// MAC1-MAC3 as a colour: each MACn / 16 clamped to 0..255, with RGBC's code
+// byte. Clamp::select computes both bounds in bit operations for every channel.
+template <Clamp C = Clamp::branch>
+PSX_GTE_INLINE uint32_t color_entry(const psx_gte_state &s, const MacIr &v, uint32_t &flag) {
     uint32_t entry = static_cast<uint32_t>(s.data[RGBC]) & COLOR_CODE_MASK;
     for (int n = 1; n <= 3; ++n) {
-        const int64_t c = clamp_bit(v.mac[n - 1] >> COLOR_SHIFT, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag);
-        entry |= static_cast<uint32_t>(c) << (8 * (n - 1));
+        uint32_t c;
+        if constexpr (C == Clamp::select) {
+            // Below 0 or above 255 shows in the sign of the value or of 255 minus it.
+            const int32_t shifted = v.mac[n - 1] >> COLOR_SHIFT;
+            flag |= sign_to(shifted | (COLOR_MAX - shifted), FLAG_COLOR_SAT[n]);
+            c = static_cast<uint32_t>(std::min(std::max(shifted, 0), COLOR_MAX));
+        } else {
+            c = static_cast<uint32_t>(clamp_bit(v.mac[n - 1] >> COLOR_SHIFT, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag));
+        }
+        entry |= c << (8 * (n - 1));
     }
+    return entry;
+}
+
+// Pushes a colour into the FIFO RGB0-RGB2.
+PSX_GTE_INLINE void push(psx_gte_state &s, uint32_t entry) {
     s.data[RGB0] = s.data[RGB1];
     s.data[RGB1] = s.data[RGB2];
     s.data[RGB2] = static_cast<int32_t>(entry);
 }
 
-// Moves P1-P3 toward the far colour by IR0 / 0x1000 and pushes the result.
-// The first pass (FC - P) always clamps with the lower bound -0x8000.
-PSX_GTE_INLINE MacIr interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
-                                 uint32_t &flag) {
+// Pushes MAC1-MAC3 as a colour into the FIFO.
+template <Clamp C = Clamp::branch>
+PSX_GTE_INLINE void push_color(psx_gte_state &s, const MacIr &v, uint32_t &flag) {
+    push(s, color_entry<C>(s, v, flag));
+}
+
+// Moves P1-P3 toward the far colour by IR0 / 0x1000 (the caller pushes the
+// result). The first pass (FC - P) always clamps with the lower bound -0x8000.
+// Every P is at most 2^27 in size (a colour byte times an IR and 16, a colour
+// byte times 0x10000, or an IR times 0x1000): FC - P then stays inside 44 bits
+// while FC is a safe component, and P + IR0 * IR, at most 2^27 + 2^30, needs
+// no 44-bit test at all.
+inline constexpr int64_t INTERPOLATED_MAX = int64_t{1} << 27;
+static_assert(INTERPOLATED_MAX + (int64_t{1} << 30) <= MAC32_MAX);
+static_assert((int64_t{COMPONENT_SAFE} << FRACTION_BITS) + INTERPOLATED_MAX <= ACC_MAX);
+PSX_GTE_INLINE MacIr interpolated(const psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
+                                  uint32_t &flag) {
     const int64_t p[4] = {0, p1, p2, p3};
     const int64_t ir0 = load_low16s(s.data[IR0]);
     MacIr out;
     for (int n = 1; n <= 3; ++n) {
-        const int64_t diff = (int64_t{s.ctrl[RFC + n - 1]} << FRACTION_BITS) - p[n];
-        flag |= acc_flags(n, diff);
-        const int32_t ir = clamp_ir(n, scaled_mac(diff, shift), 0, flag);
-        mac_ir(out, n, p[n] + ir0 * ir, shift, lm, flag);
+        const int32_t fc = s.ctrl[RFC + n - 1];
+        const int64_t diff = (int64_t{fc} << FRACTION_BITS) - p[n];
+        int32_t mac = wrap32(diff >> shift);
+        if (!component_safe(fc)) [[unlikely]] {
+            flag |= acc_flags(n, diff);
+            mac = scaled_mac(diff, shift);
+        }
+        const int32_t ir = clamp_ir(n, mac, 0, flag);
+        row_mac_ir(out, n, p[n] + ir0 * ir, shift, lm, flag);
     }
-    push_color(s, out, flag);
+    return out;
+}
+
+// The same, pushed.
+template <Clamp C = Clamp::branch>
+PSX_GTE_INLINE MacIr interpolate(psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
+                                 uint32_t &flag) {
+    const MacIr out = interpolated(s, p1, p2, p3, shift, lm, flag);
+    push_color<C>(s, out, flag);
     return out;
 }
 
@@ -157,18 +244,30 @@ PSX_GTE_INLINE int64_t color_times_ir(const psx_gte_state &s, const MacIr &in, i
     return int64_t{color_byte(s.data[RGBC], n)} * in.ir[n - 1] * 16;
 }
 
-// Colour with depth cue: RGBC x IR1-IR3, interpolated toward the far colour.
-PSX_GTE_INLINE MacIr color_step_cd(psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
-    return interpolate(s, color_times_ir(s, in, 1), color_times_ir(s, in, 2), color_times_ir(s, in, 3), shift, lm,
-                       flag);
+// Colour with depth cue: RGBC x IR1-IR3, interpolated toward the far colour (not pushed).
+PSX_GTE_INLINE MacIr color_depth(const psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
+    return interpolated(s, color_times_ir(s, in, 1), color_times_ir(s, in, 2), color_times_ir(s, in, 3), shift, lm,
+                        flag);
 }
 
-// Colour without depth cue: RGBC x IR1-IR3 into MAC1-MAC3 and IR1-IR3, pushed.
-// The products stay below 2^28, so no 44-bit test and no MAC flag.
-PSX_GTE_INLINE MacIr color_step_cc(psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
+// Colour without depth cue: RGBC x IR1-IR3 into MAC1-MAC3 and IR1-IR3 (not
+// pushed). The products stay below 2^28, so no 44-bit test and no MAC flag.
+PSX_GTE_INLINE MacIr color_product(const psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
     MacIr out;
     for (int n = 1; n <= 3; ++n)
         row_mac_ir(out, n, color_times_ir(s, in, n), shift, lm, flag);
+    return out;
+}
+
+// Both, pushed.
+template <Clamp C = Clamp::branch>
+PSX_GTE_INLINE MacIr color_step_cd(psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
+    const MacIr out = color_depth(s, in, shift, lm, flag);
+    push_color<C>(s, out, flag);
+    return out;
+}
+PSX_GTE_INLINE MacIr color_step_cc(psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
+    const MacIr out = color_product(s, in, shift, lm, flag);
     push_color(s, out, flag);
     return out;
 }
@@ -184,7 +283,7 @@ inline void set_mac_ir(psx_gte_state &s, int n, int64_t value, int shift, int lm
 inline int64_t row_dot(psx_gte_state &s, int n, int64_t base, int32_t m1, int32_t m2, int32_t m3, int32_t x,
                        int32_t y, int32_t z) {
     uint32_t flag = 0;
-    const int64_t r = row_sum(n, base, m1, m2, m3, x, y, z, flag);
+    const int64_t r = row_sum(n, base, row_base_safe(base), m1, m2, m3, x, y, z, flag);
     set_flag(s, flag);
     return r;
 }

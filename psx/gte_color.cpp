@@ -5,8 +5,10 @@
 namespace psx::gte {
 namespace {
 
-// The light matrix LLM times vertex v into MAC1-MAC3 and IR1-IR3.
-// The sums stay below 2^32, so their 44-bit test never fires.
+// The light matrix LLM times vertex v into MAC1-MAC3 and IR1-IR3. The sums
+// stay below 2^32, so their 44-bit test never fires. With lm, a normal facing
+// away from a light clamps its IR at 0, as it does for about half of them in
+// a lit scene, in no order: a select.
 PSX_GTE_INLINE MacIr light_step1(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag) {
     const int64_t x = load_low16s(s.data[VXY0 + 2 * v]);
     const int64_t y = load_high16s(s.data[VXY0 + 2 * v]);
@@ -15,21 +17,24 @@ PSX_GTE_INLINE MacIr light_step1(const psx_gte_state &s, int v, int shift, int l
     MacIr out;
     for (int n = 1; n <= 3; ++n) {
         const int k = 3 * (n - 1);
-        mac_ir(out, n, llm(k) * x + llm(k + 1) * y + llm(k + 2) * z, shift, lm, flag);
+        out.mac[n - 1] = wrap32((llm(k) * x + llm(k + 1) * y + llm(k + 2) * z) >> shift);
     }
+    clamp_ir_lit<Clamp::select>(out, lm, flag);
     return out;
 }
 
 // The background colour plus the light colour matrix LCM times IR1-IR3; all
-// three rows use IR1-IR3 as they were before row 1 rewrote IR1.
+// three rows use IR1-IR3 as they were before row 1 rewrote IR1. After step 1
+// the IRs, the light colours and the background are not negative and lm's
+// clamp is rare (a branch); CC and CDP start from whatever IRs the record
+// holds, where it is as common as in step 1.
+template <Clamp C = Clamp::branch>
 PSX_GTE_INLINE MacIr light_step2(const psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
     const MatrixView lcm{&s.ctrl[LR1LR2]};
     MacIr out;
-    for (int n = 1; n <= 3; ++n) {
-        const int64_t r = matrix_row(n - 1, lcm, int64_t{s.ctrl[RBK + n - 1]} << FRACTION_BITS, in.ir[0], in.ir[1],
-                                     in.ir[2], flag);
-        row_mac_ir(out, n, r, shift, lm, flag);
-    }
+    for (int n = 1; n <= 3; ++n)
+        out.mac[n - 1] = wrap32(matrix_row(n - 1, lcm, s.ctrl[RBK + n - 1], in.ir[0], in.ir[1], in.ir[2], flag) >> shift);
+    clamp_ir_lit<C>(out, lm, flag);
     return out;
 }
 
@@ -39,19 +44,47 @@ PSX_GTE_INLINE MacIr depth_cue_color(psx_gte_state &s, int32_t color, int shift,
                        int64_t{color_byte(color, 3)} << 16, shift, lm, flag);
 }
 
-// The three normal-colour chains, per vertex: light the vertex, then finish
-// with the depth-cued colour (NCD), the colour product (NCC) or the light colour (NC).
-PSX_GTE_INLINE MacIr normal_color_depth(psx_gte_state &s, int v, int shift, int lm, uint32_t &flag) {
-    return color_step_cd(s, light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag), shift, lm, flag);
+// The three normal-colour chains: light vertex v, then finish with the
+// depth-cued colour (NCD), the colour product (NCC) or the light colour (NC).
+enum class Finish { depth, product, light };
+
+template <Finish F>
+PSX_GTE_INLINE MacIr finish(const psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
+    if constexpr (F == Finish::depth)
+        return color_depth(s, in, shift, lm, flag);
+    else if constexpr (F == Finish::product)
+        return color_product(s, in, shift, lm, flag);
+    else
+        return in;
 }
 
-PSX_GTE_INLINE MacIr normal_color_color(psx_gte_state &s, int v, int shift, int lm, uint32_t &flag) {
-    return color_step_cc(s, light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag), shift, lm, flag);
-}
-
-PSX_GTE_INLINE MacIr normal_color(psx_gte_state &s, int v, int shift, int lm, uint32_t &flag) {
-    const MacIr out = light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag);
+template <Finish F>
+PSX_GTE_INLINE MacIr normal_color_single(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
+    const MacIr out = finish<F>(s, light_step2(s, light_step1(s, 0, shift, lm, flag), shift, lm, flag), shift, lm, flag);
     push_color(s, out, flag);
+    return out;
+}
+
+// The three-vertex forms run the whole chain for V0, then V1, then V2, and
+// push the three colours; the record keeps V2's MAC1-MAC3 and IR1-IR3. The
+// chains are written out one after the other: as a loop, the compiler hoists
+// the matrix entries out of it, spills them and reloads them in every pass.
+template <Finish F>
+PSX_GTE_INLINE MacIr normal_color_vertex(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag,
+                                         int32_t &color) {
+    const MacIr out = finish<F>(s, light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag), shift, lm, flag);
+    color = static_cast<int32_t>(color_entry(s, out, flag));
+    return out;
+}
+template <Finish F>
+PSX_GTE_INLINE MacIr normal_color_triple(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
+    int32_t colors[3];
+    normal_color_vertex<F>(s, 0, shift, lm, flag, colors[0]);
+    normal_color_vertex<F>(s, 1, shift, lm, flag, colors[1]);
+    const MacIr out = normal_color_vertex<F>(s, 2, shift, lm, flag, colors[2]);
+    s.data[RGB0] = colors[0];
+    s.data[RGB1] = colors[1];
+    s.data[RGB2] = colors[2];
     return out;
 }
 
@@ -83,39 +116,33 @@ PSX_GTE_COLOR_COMMAND(cmd_dpct, {
     return out;
 });
 
-PSX_GTE_COLOR_COMMAND(cmd_intpl, return interpolate(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
-                                                    int64_t{load_low16s(s.data[IR2])} << FRACTION_BITS,
-                                                    int64_t{load_low16s(s.data[IR3])} << FRACTION_BITS, shift, lm, flag));
+// INTPL, DCPL and GPF scale colours by factors in the record, and their
+// results leave 0..255 on a large share of channels in any scene: their
+// colours are selects, which cost them 10-25 % on game-like records, where a
+// branch predictor learns the benchmark's sixteen records, and make them 1.6
+// to 1.9 times as fast on varied ones. GPL's lost a fifth on game-like records
+// and gained too little to keep it under 20 times the console: a branch.
+PSX_GTE_COLOR_COMMAND(cmd_intpl,
+                      return interpolate<Clamp::select>(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
+                                                        int64_t{load_low16s(s.data[IR2])} << FRACTION_BITS,
+                                                        int64_t{load_low16s(s.data[IR3])} << FRACTION_BITS, shift, lm,
+                                                        flag));
 
-PSX_GTE_COLOR_COMMAND(cmd_dcpl, return color_step_cd(s, ir_of(s), shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_dcpl, return color_step_cd<Clamp::select>(s, ir_of(s), shift, lm, flag));
 
-PSX_GTE_COLOR_COMMAND(cmd_ncds, return normal_color_depth(s, 0, shift, lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_nccs, return normal_color_color(s, 0, shift, lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_ncs, return normal_color(s, 0, shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_ncds, return normal_color_single<Finish::depth>(s, shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_nccs, return normal_color_single<Finish::product>(s, shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_ncs, return normal_color_single<Finish::light>(s, shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_ncdt, return normal_color_triple<Finish::depth>(s, shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_ncct, return normal_color_triple<Finish::product>(s, shift, lm, flag));
+PSX_GTE_COLOR_COMMAND(cmd_nct, return normal_color_triple<Finish::light>(s, shift, lm, flag));
 
-// The three-vertex forms run the whole chain for V0, then V1, then V2; the
-// record keeps V2's MAC1-MAC3 and IR1-IR3.
-PSX_GTE_COLOR_COMMAND(cmd_ncdt, {
-    MacIr out;
-    for (int v = 0; v < 3; ++v)
-        out = normal_color_depth(s, v, shift, lm, flag);
-    return out;
-});
-PSX_GTE_COLOR_COMMAND(cmd_ncct, {
-    MacIr out;
-    for (int v = 0; v < 3; ++v)
-        out = normal_color_color(s, v, shift, lm, flag);
-    return out;
-});
-PSX_GTE_COLOR_COMMAND(cmd_nct, {
-    MacIr out;
-    for (int v = 0; v < 3; ++v)
-        out = normal_color(s, v, shift, lm, flag);
-    return out;
-});
-
-// CC and CDP start from whatever IR1-IR3 hold.
-PSX_GTE_COLOR_COMMAND(cmd_cdp, return color_step_cd(s, light_step2(s, ir_of(s), shift, lm, flag), shift, lm, flag));
+// CC and CDP start from whatever IR1-IR3 hold. CDP's step 2 is a select: free
+// on game-like records and 1.4 times as fast on varied ones; CC's costs a
+// quarter of its time on game-like records (a short chain, whose latency the
+// select lengthens) and stays a branch.
+PSX_GTE_COLOR_COMMAND(cmd_cdp, return color_step_cd(s, light_step2<Clamp::select>(s, ir_of(s), shift, lm, flag), shift,
+                                                    lm, flag));
 PSX_GTE_COLOR_COMMAND(cmd_cc, return color_step_cc(s, light_step2(s, ir_of(s), shift, lm, flag), shift, lm, flag));
 
 PSX_GTE_COLOR_COMMAND(cmd_gpf, {
@@ -124,7 +151,7 @@ PSX_GTE_COLOR_COMMAND(cmd_gpf, {
     MacIr out;
     for (int n = 1; n <= 3; ++n)
         mac_ir(out, n, ir0 * in.ir[n - 1], shift, lm, flag);
-    push_color(s, out, flag);
+    push_color<Clamp::select>(s, out, flag);
     return out;
 });
 

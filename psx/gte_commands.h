@@ -21,12 +21,13 @@ inline constexpr int OPCODE_COUNT = 64;
 
 // A command runs on the record and returns the FLAG bits it raised (without
 // the summary bit); its entry runs it and stores FLAG. Each is compiled once
-// per shift (0, 12) and lm (0, 1).
-using command_fn = void (*)(psx_gte_state &s, uint32_t command);
+// per shift (0, 12) and lm (0, 1); an entry does all that psx_gte_command does
+// for its words, and is what psx_gte_command_entry returns.
+using command_fn = psx_gte_command_fn;
 
 #define PSX_GTE_COMMAND(name)                                                                          \
-    template <int Shift, int Lm> uint32_t name(psx_gte_state &s, uint32_t command);                     \
-    template <int Shift, int Lm> void name##_entry(psx_gte_state &s, uint32_t command)
+    template <int Shift, int Lm> PSX_GTE_INLINE uint32_t name(psx_gte_state &s, uint32_t command);      \
+    template <int Shift, int Lm> void name##_entry(psx_gte_state *s, uint32_t command)
 // Geometry.
 PSX_GTE_COMMAND(cmd_nclip);
 PSX_GTE_COMMAND(cmd_op);
@@ -63,13 +64,13 @@ using Variants = std::array<command_fn, 4>;
 // one line beside each definition.
 #define PSX_GTE_INSTANTIATE(fn)                                                                         \
     template <int Shift, int Lm>                                                                        \
-    void fn##_entry(psx_gte_state &s, uint32_t command) {                                               \
-        s.ctrl[FLAG] = static_cast<int32_t>(with_error_summary(fn<Shift, Lm>(s, command)));              \
+    void fn##_entry(psx_gte_state *s, uint32_t command) {                                               \
+        s->ctrl[FLAG] = static_cast<int32_t>(with_error_summary(fn<Shift, Lm>(*s, command)));            \
     }                                                                                                   \
-    template void fn##_entry<0, 0>(psx_gte_state &, uint32_t);                                          \
-    template void fn##_entry<0, 1>(psx_gte_state &, uint32_t);                                          \
-    template void fn##_entry<FRACTION_BITS, 0>(psx_gte_state &, uint32_t);                              \
-    template void fn##_entry<FRACTION_BITS, 1>(psx_gte_state &, uint32_t)
+    template void fn##_entry<0, 0>(psx_gte_state *, uint32_t);                                          \
+    template void fn##_entry<0, 1>(psx_gte_state *, uint32_t);                                          \
+    template void fn##_entry<FRACTION_BITS, 0>(psx_gte_state *, uint32_t);                              \
+    template void fn##_entry<FRACTION_BITS, 1>(psx_gte_state *, uint32_t)
 
 // Which command-word fields a command reads besides its opcode.
 enum class Fields : uint8_t { none, sf_lm, mvmva };
@@ -120,11 +121,27 @@ constexpr int recognised_count() {
 }
 static_assert(recognised_count() == 22, "the GTE has 22 commands");
 
-// The dispatch index of a command word: opcode, lm in bit 6, sf in bit 7.
-constexpr uint32_t dispatch_index(uint32_t c) {
-    return cmd_opcode(c) | static_cast<uint32_t>(cmd_lm(c)) << 6 | static_cast<uint32_t>(cmd_sf(c)) << 7;
+// The dispatch index of a command word: its opcode, lm and sf (bits 0-5, 10
+// and 19) mapped to 0..255 by one multiplication, where gathering the bits
+// with shifts and masks takes eight instructions. The factor was found by
+// search; the assertion below checks that no two of the 256 collide.
+inline constexpr uint32_t DISPATCH_FIELDS = 0x8043F;
+inline constexpr uint32_t DISPATCH_FACTOR = 0x74014155;
+constexpr uint32_t dispatch_index(uint32_t c) { return ((c & DISPATCH_FIELDS) * DISPATCH_FACTOR) >> 24; }
+inline constexpr int DISPATCH_SIZE = 256;
+
+constexpr bool dispatch_indices_distinct() {
+    std::array<bool, DISPATCH_SIZE> used{};
+    for (uint32_t op = 0; op < OPCODE_COUNT; ++op)
+        for (uint32_t sf_lm : {0u, 1u << 10, 1u << 19, 1u << 19 | 1u << 10}) {
+            const uint32_t i = dispatch_index(op | sf_lm);
+            if (used[i])
+                return false;
+            used[i] = true;
+        }
+    return true;
 }
-inline constexpr int DISPATCH_SIZE = OPCODE_COUNT * 4;
+static_assert(dispatch_indices_distinct(), "two command words share a dispatch index");
 
 } // namespace psx::gte
 

@@ -48,18 +48,18 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
     }
 
     const int cv = cmd_cv(command);
-    const int32_t *tv = cv != CV_NONE ? &s.ctrl[translation_base[cv]] : no_translation;
-    const int64_t t[3] = {int64_t{tv[0]} << FRACTION_BITS, int64_t{tv[1]} << FRACTION_BITS,
-                          int64_t{tv[2]} << FRACTION_BITS};
+    const int32_t *t = cv != CV_NONE ? &s.ctrl[translation_base[cv]] : no_translation;
 
     uint32_t flag = 0;
     if (cv != CV_FC) [[likely]] {
         int64_t sum[3];
         for (int r = 0; r < 3; ++r)
             sum[r] = matrix_row(r, m, t[r], vec[0], vec[1], vec[2], flag);
+        // Games use lm to light with MVMVA, where the clamp at 0 is common.
         MacIr out;
         for (int r = 0; r < 3; ++r)
-            row_mac_ir(out, r + 1, sum[r], Shift, Lm, flag);
+            out.mac[r] = wrap32(sum[r] >> Shift);
+        clamp_ir_lit<Clamp::select>(out, Lm, flag);
         store(s, out);
         return flag;
     }
@@ -68,7 +68,7 @@ uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
         // Far colour: the hardware drops the translation and first column from
         // the result, but their partial sum still raises MAC and IR flags.
         const int k = 3 * (r - 1);
-        const int64_t partial = t[r - 1] + int64_t{m(k)} * vec[0];
+        const int64_t partial = (int64_t{t[r - 1]} << FRACTION_BITS) + int64_t{m(k)} * vec[0];
         flag |= acc_flags(r, partial);
         const int32_t u = scaled_mac(partial, Shift);
         flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part

@@ -46,8 +46,15 @@ inline constexpr uint32_t DATA_READ_SIGNED = bit(VZ0) | bit(VZ1) | bit(VZ2) | bi
 inline constexpr uint32_t DATA_READ_UNSIGNED = bit(OTZ) | bit(SZ0) | bit(SZ1) | bit(SZ2) | bit(SZ3);
 inline constexpr uint32_t DATA_READ_SPECIAL = bit(SXYP) | bit(IRGB) | bit(ORGB);
 inline constexpr uint32_t DATA_WRITE_SPECIAL = bit(SXYP) | bit(IRGB) | bit(ORGB) | bit(LZCS) | bit(LZCR);
-// Control registers read sign-extended from 16 bits.
+// Control registers read sign-extended from 16 bits, and the one whose write is not stored whole.
 inline constexpr uint32_t CTRL_READ_SIGNED = bit(RT33) | bit(L33) | bit(LB3) | bit(H) | bit(DQA) | bit(ZSF3) | bit(ZSF4);
+inline constexpr uint32_t CTRL_WRITE_SPECIAL = bit(FLAG);
+
+// The public masks of plain moves are the registers these functions leave alone.
+static_assert(PSX_GTE_PLAIN_DATA_READS == ~(DATA_READ_SIGNED | DATA_READ_UNSIGNED | DATA_READ_SPECIAL));
+static_assert(PSX_GTE_PLAIN_DATA_WRITES == ~DATA_WRITE_SPECIAL);
+static_assert(PSX_GTE_PLAIN_CTRL_READS == ~CTRL_READ_SIGNED);
+static_assert(PSX_GTE_PLAIN_CTRL_WRITES == ~CTRL_WRITE_SPECIAL);
 
 } // namespace
 } // namespace psx::gte
@@ -101,7 +108,7 @@ extern "C" uint32_t psx_gte_read_ctrl(const psx_gte_state *s, int reg) {
 
 extern "C" void psx_gte_write_ctrl(psx_gte_state *s, int reg, uint32_t value) {
     const int r = reg_index(reg);
-    if (r == FLAG)
+    if ((CTRL_WRITE_SPECIAL & bit(r)) != 0) // FLAG
         value = with_error_summary(value & FLAG_WRITE_MASK);
     s->ctrl[r] = static_cast<int32_t>(value);
 }

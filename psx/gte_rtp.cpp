@@ -27,8 +27,6 @@ struct Vertex {
     int32_t sx2, sy2;
 };
 
-// The translation scaled by 0x1000, the base of RT's row i.
-PSX_GTE_INLINE int64_t translation(const psx_gte_state &s, int i) { return int64_t{s.ctrl[TRX + i]} << FRACTION_BITS; }
 
 // SZ3 from the depth, with IR3's flag (depth outside -0x8000..0x7FFF) and the
 // depth's (outside 0..0xFFFF): one test covers both for a depth in front.
@@ -62,7 +60,7 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     const MatrixView rt{&s.ctrl[RT11RT12]};
     int64_t raw[3];
     for (int i = 0; i < 3; ++i) {
-        raw[i] = matrix_row<Checked>(i, rt, translation(s, i), v.vx, v.vy, v.vz, flag);
+        raw[i] = matrix_row<Checked>(i, rt, s.ctrl[TRX + i], v.vx, v.vy, v.vz, flag);
         v.r.mac[i] = wrap32(raw[i] >> Shift);
     }
     v.r.ir[0] = clamp_ir(1, v.r.mac[0], Lm, flag);
@@ -145,8 +143,11 @@ PSX_GTE_INLINE void depth_cue(psx_gte_state &s, uint32_t q, uint32_t &flag) {
 
 } // namespace
 
+// RTPS and RTPT clear FLAG first, as a hook may read it; the other commands
+// only store it at their end.
 template <int Shift, int Lm>
 uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
+    s.ctrl[FLAG] = 0;
     uint32_t flag = 0;
     const Vertex v = project<Shift, Lm>(s, 0, flag);
     store(s, v);
@@ -157,12 +158,12 @@ uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
 
 template <int Shift, int Lm>
 uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
+    s.ctrl[FLAG] = 0;
     uint32_t flag = 0;
     if (psx_gte_vertex_hook == nullptr && precise_hook == nullptr) [[likely]] {
         // No hook sees the record between vertices. Translations this far
         // inside 44 bits (all but the extremes) spare every row its test.
-        const bool safe = row_base_safe(translation(s, 0)) && row_base_safe(translation(s, 1)) &&
-                          row_base_safe(translation(s, 2));
+        const bool safe = components_safe(&s.ctrl[TRX]);
         const uint32_t q = safe ? project_three<Shift, Lm, false>(s, flag) : project_three<Shift, Lm, true>(s, flag);
         depth_cue(s, q, flag);
         return flag;

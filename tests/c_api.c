@@ -6,6 +6,10 @@
 #include <stdio.h>
 #include <string.h>
 
+/* The plain-move masks are integer constant expressions in C11 too. */
+_Static_assert((PSX_GTE_PLAIN_CTRL_WRITES >> PSX_GTE_FLAG & 1u) == 0, "FLAG writes are not plain");
+_Static_assert((PSX_GTE_PLAIN_DATA_READS >> PSX_GTE_MAC0 & 1u) == 1, "MAC0 reads are plain");
+
 static int hook_calls;
 static int precise_calls;
 
@@ -33,6 +37,15 @@ int main(void) {
     psx_gte_reset(&s);
     psx_gte_write_ctrl(&s, PSX_GTE_H, 0x8000);
     psx_gte_disassemble(0x80001, text, sizeof text);
+    {
+        psx_gte_state t = s;
+        const psx_gte_command_fn rtps = psx_gte_command_entry(0x80001);
+        psx_gte_command(&t, 0x80001);
+        rtps(&s, 0x80001);
+        failed |= memcmp(&s, &t, sizeof s) != 0;
+        if (PSX_GTE_PLAIN_DATA_READS >> PSX_GTE_SXY2 & 1u) /* a recompiler's inlined MFC2 */
+            failed |= (uint32_t)s.data[PSX_GTE_SXY2] != psx_gte_read_data(&s, PSX_GTE_SXY2);
+    }
     if (failed || hook_calls != 1 || precise_calls != 1 || psx_gte_read_ctrl(&s, PSX_GTE_H) != 0xFFFF8000u ||
         strcmp(text, "RTPS sf=1 lm=0") != 0 || psx_gte_command_cycles(0x80001) != 15 ||
         strcmp(psx_gte_data_register_name(PSX_GTE_SXY2), "SXY2") != 0 ||

@@ -1,7 +1,8 @@
 // Differential test: the module against the frozen reference, bit for bit,
 // on every opcode and field combination and on about a million random,
 // edge-biased records and command words; all 64 words and every hook call
-// are compared. PSX_GTE_DIFF_SEED replays a run, PSX_GTE_DIFF_CASES sets its
+// are compared, through psx_gte_command and through the function
+// psx_gte_command_entry returns. PSX_GTE_DIFF_SEED replays a run, PSX_GTE_DIFF_CASES sets its
 // length (a longer run on request).
 #include "ref_gte.h"
 #include "seeded_run.h"
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 // Found by argument lookup, so it stands in the global namespace with the type.
@@ -78,6 +80,15 @@ class Reference : public ::testing::Test {
             why = "hook calls differ";
             return false;
         }
+        // The command's own function, looked up as a recompiler does, runs it alike.
+        psx_gte_state direct = start;
+        module_calls.clear();
+        psx_gte_command_entry(command)(&direct, command);
+        if (std::memcmp(&direct, &theirs, sizeof direct) != 0 || !(module_calls.plain == reference_calls.plain) ||
+            !(module_calls.precise == reference_calls.precise)) {
+            why = "psx_gte_command_entry's function differs from the reference";
+            return false;
+        }
         // And with no hook installed, where the module may take another path.
         psx_gte_state unhooked = start;
         const psx_gte_vertex_hook_fn plain = psx_gte_vertex_hook;
@@ -106,6 +117,33 @@ TEST_F(Reference, EveryOpcodeAndFieldCombination) {
         for (uint32_t op = 0; op < 64; ++op)
             for (uint32_t fields = 0; fields < 256; ++fields) {
                 // sf, lm and the six MVMVA bits, every combination.
+                const uint32_t command = op | (fields & 1) << 19 | (fields >> 1 & 1) << 10 | (fields >> 2) << 13;
+                ASSERT_TRUE(same_command(start, command, why)) << std::hex << "command 0x" << command << ": " << why;
+            }
+    }
+}
+
+// Records whose words sit where the module switches between a quick and a
+// checked path: components at 2^30 (translation, background, far colour),
+// and values that leave MACs, IRs and colours at their clamp bounds.
+TEST_F(Reference, BoundsOfTheQuickPaths) {
+    static constexpr uint32_t bounds[] = {
+        0x3FFFFFFF, 0x40000000, 0xC0000000, 0xBFFFFFFF, // safe components and the first unsafe ones
+        0x00000FFF, 0x00001000, 0x00000FF0, 0x00007FFF, 0x00008000, 0xFFFF8000, 0xFFFF7FFF,
+        0xFFFFFFFF, 0x00000000, 0x00000001, 0x00010000, 0x0FFF0FFF, 0x10001000, 0x7FFF0001,
+    };
+    psx_gte_tools::EdgeRandom rng(0xB0D5);
+    std::string why;
+    for (int round = 0; round < 24; ++round) {
+        psx_gte_state start = rng.record();
+        for (int r = 0; r < 32; ++r) {
+            if (rng.below(3) == 0)
+                start.data[r] = static_cast<int32_t>(bounds[rng.below(std::size(bounds))]);
+            if (rng.below(3) == 0)
+                start.ctrl[r] = static_cast<int32_t>(bounds[rng.below(std::size(bounds))]);
+        }
+        for (uint32_t op = 0; op < 64; ++op)
+            for (uint32_t fields = 0; fields < 256; ++fields) {
                 const uint32_t command = op | (fields & 1) << 19 | (fields >> 1 & 1) << 10 | (fields >> 2) << 13;
                 ASSERT_TRUE(same_command(start, command, why)) << std::hex << "command 0x" << command << ": " << why;
             }
