@@ -23,7 +23,7 @@
 
 /* Version of this interface; the build reads it from here too. */
 #define PSX_GTE_VERSION_MAJOR 1
-#define PSX_GTE_VERSION_MINOR 2
+#define PSX_GTE_VERSION_MINOR 3
 #define PSX_GTE_VERSION_PATCH 0
 
 /* Marks the exported symbols; everything else in the library is hidden. */

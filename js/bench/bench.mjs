@@ -132,7 +132,8 @@ function nativeFigures() {
   } else {
     return null;
   }
-  const report = JSON.parse(json);
+  // Google Benchmark writes NaN for a statistic of a constant counter (a clamp share of 0), which JSON lacks.
+  const report = JSON.parse(json.replace(/\bNaN\b/g, 'null'));
   const scale = { ns: 1, us: 1e3, ms: 1e6, s: 1e9 };
   const figures = new Map();
   for (const b of report.benchmarks) {
