@@ -54,7 +54,7 @@ test('npm pack, install offline into a scratch folder, run the README example (R
   const packed = JSON.parse(run('npm', ['pack', '--json', '--ignore-scripts', '--pack-destination', scratch], packageDir));
   const files = packed[0].files.map((f) => f.path).sort();
   assert.deepEqual(files, [
-    'README.md', 'dist/constants.d.ts', 'dist/constants.js', 'dist/psx_gte.wasm', 'package.json',
+    'LICENSE', 'README.md', 'dist/constants.d.ts', 'dist/constants.js', 'dist/psx_gte.wasm', 'package.json',
     'src/index.d.ts', 'src/index.js',
   ]);
 
