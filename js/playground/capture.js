@@ -12,7 +12,7 @@
 //
 // Lines apply in order, so a case may hold several commands with reads between
 // them. Every line that is none of these is reported by number; none is skipped.
-import { field, withField } from './names.js';
+import { field, hex8, withField } from './names.js';
 
 const WRITE_OR_READ = /^([<>]) r\[(\d+)\] = 0x([0-9a-fA-F]{1,8})$/;
 const COMMAND =
@@ -157,7 +157,7 @@ export function caseSetup(c) {
  * model reads back after it (run on `gte`, which is reset first).
  */
 export function formatCase(gte, name, values, word, mnemonic) {
-  const hex = (v) => `0x${(v >>> 0).toString(16).padStart(8, '0')}`;
+  const hex = (v) => `0x${hex8(v)}`;
   gte.reset();
   const lines = [`Test ${name}`];
   values.forEach((v, r) => {

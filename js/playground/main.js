@@ -3,7 +3,7 @@
 // follows the registers and the command word, and a link restores them.
 import { commandCycles, createGte, disassemble, version } from '../src/index.js';
 import { formatCase, readRegister, writeRegister } from './capture.js';
-import { CTRL, DATA, FLAG_R, REGISTERS, registers } from './names.js';
+import { CTRL, DATA, FLAG_R, hex8, REGISTERS, registers } from './names.js';
 import { decodeState, encodeState } from './share.js';
 import { createCasesPanel } from './view-cases.js';
 import { createCommandForm } from './view-command.js';
@@ -63,7 +63,7 @@ function showUndo() {
 const tables = createRegisterTables($('data-table'), $('ctrl-table'), {
   onWrite(r, value) {
     const changed = change(`write ${registers[r].name}`, () => writeRegister(gte, r, value));
-    $('last-run').textContent = `${registers[r].name} written with 0x${value.toString(16).padStart(8, '0')}; ` +
+    $('last-run').textContent = `${registers[r].name} written with 0x${hex8(value)}; ` +
       `${changed.size > 0 ? `changed ${namesOf(changed).join(', ')}` : 'nothing changed'}.`;
   },
   onError: say,

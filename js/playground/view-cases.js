@@ -3,20 +3,14 @@
 // registers read back wrong, FLAG bits by name.
 import { caseSetup, parseCaptureText, runCase } from './capture.js';
 import { flagNames, FLAG_R, hex8, registers } from './names.js';
+import { element } from './view-registers.js';
 
 const STATUS_TEXT = { match: 'match', differ: 'differs', empty: 'reads nothing', malformed: 'malformed' };
 const MAX_ERRORS_SHOWN = 20;
 
-function element(tag, attributes = {}, text = '') {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
-  if (text !== '') e.textContent = text;
-  return e;
-}
-
 const caseTitle = (c) => `${c.group ? `${c.group}, ` : ''}Test ${c.name} (line ${c.line})`;
 
-// "expected only: DIV_OVERFLOW; got only: IR1_SAT".
+// "expected, not got: DIV_OVERFLOW; got, not expected: IR1_SAT".
 function flagDifference(expected, got) {
   const only = (a, b) => flagNames(a).filter((n) => !flagNames(b).includes(n));
   const parts = [];

@@ -2,7 +2,7 @@
 // disassembly and cycle count follow every edit. Submitting (Run, or Enter in
 // the form) runs the word.
 import { commandCycles, disassemble } from '../src/index.js';
-import { commands, field, fieldValueNames, OP_MASK, withField } from './names.js';
+import { commands, field, fieldValueNames, hex8, OP_MASK, withField } from './names.js';
 import { parseHexWord } from './view-registers.js';
 
 const FLAGS = ['sf', 'lm'];
@@ -37,7 +37,7 @@ export function createCommandForm(form, { onRun, onChange }) {
       $(name).value = String(field(word, name));
       $(name).disabled = !known?.fields.includes(name);
     }
-    if (!keepText) wordInput.value = word.toString(16).padStart(8, '0');
+    if (!keepText) wordInput.value = hex8(word);
     disasm.textContent = disassemble(word);
     const n = commandCycles(word);
     cycles.textContent = n > 0 ? `${n} cycles` : 'no cycles: the coprocessor only clears FLAG';

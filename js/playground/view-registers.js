@@ -10,7 +10,8 @@ export function parseHexWord(text) {
   return m === null ? null : parseInt(m[1], 16) >>> 0;
 }
 
-function element(tag, attributes = {}, text = '') {
+/** A new element with attributes and text. */
+export function element(tag, attributes = {}, text = '') {
   const e = document.createElement(tag);
   for (const [k, v] of Object.entries(attributes)) e.setAttribute(k, v);
   if (text !== '') e.textContent = text;

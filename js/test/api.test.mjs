@@ -12,16 +12,19 @@ const RTPT = 0x80030; // sf=1
 
 const sxy = (x, y) => (((y & 0xffff) << 16) | (x & 0xffff)) >>> 0;
 
-// Identity rotation, H = 1000, offsets (1, 2) in 16.16, and three vertices of
-// which V1 overflows the divider (H >= 2 * SZ3).
-async function rtptExample() {
+// Identity rotation, H = 1000 and the screen offset (OFX, OFY) in 16.16.
+async function projector(ofx, ofy = 0) {
   const g = await createGte();
-  g.writeCtrl(CTRL.RT11RT12, 0x1000);
-  g.writeCtrl(CTRL.RT22RT23, 0x1000);
-  g.writeCtrl(CTRL.RT33, 0x1000);
+  for (const r of [CTRL.RT11RT12, CTRL.RT22RT23, CTRL.RT33]) g.writeCtrl(r, 0x1000);
   g.writeCtrl(CTRL.H, 1000);
-  g.writeCtrl(CTRL.OFX, 0x10000);
-  g.writeCtrl(CTRL.OFY, 0x20000);
+  g.writeCtrl(CTRL.OFX, ofx);
+  g.writeCtrl(CTRL.OFY, ofy);
+  return g;
+}
+
+// Offsets (1, 2), and three vertices of which V1 overflows the divider (H >= 2 * SZ3).
+async function rtptExample() {
+  const g = await projector(0x10000, 0x20000);
   g.writeCtrl(CTRL.DQA, 0x100);
   g.writeCtrl(CTRL.DQB, 0x800000);
   const vertices = [[100, 50, 1000], [10, 20, 500], [-10, -20, 2000]];
@@ -60,12 +63,7 @@ test('RTPT calls both hooks per vertex, in order, with the C hooks\' fields', as
 });
 
 test('the precise hook gets screen sums outside 32 bits exactly', async () => {
-  const g = await createGte();
-  g.writeCtrl(CTRL.RT11RT12, 0x1000);
-  g.writeCtrl(CTRL.RT22RT23, 0x1000);
-  g.writeCtrl(CTRL.RT33, 0x1000);
-  g.writeCtrl(CTRL.H, 1000);
-  g.writeCtrl(CTRL.OFX, 0xa00000);
+  const g = await projector(0xa00000);
   g.writeData(DATA.VXY0, 30000);
   g.writeData(DATA.VZ0, 100);
   g.writeCtrl(CTRL.TRX, -0x8000); // a negative row sum: its sign reaches the high half
@@ -92,7 +90,7 @@ test('two objects with different hooks never get each other\'s vertices, even ne
   a.setVertexHook((v) => {
     seenA.push(v.vx);
     if (seenA.length === 2) {
-      b.command(0x80001); // RTPS on b from inside a's command
+      b.command(RTPS); // RTPS on b from inside a's command
       c.command(RTPT); // and RTPT on an object without hooks
     }
   });

@@ -1,55 +1,43 @@
-// The register-capture format of gte-replay and gte-vectors, for the tests:
-// the playground's reader (js/ has one reader of the format), in the shapes
-// the tests use. A damaged file throws, so it cannot pass unread.
+// The register-capture format of gte-replay and gte-vectors, for the tests,
+// read with the playground's reader (js/ has one reader of the format). A
+// damaged file throws, so it cannot pass unread.
 import { parseCaptureText, runCase } from '../playground/capture.js';
+import { hex8 } from '../playground/names.js';
 
-// The cases of a capture text: { group, name, line, steps, writes: [[r, v]], command, reads: [[r, v]] },
-// command being the case's last command word, or null.
-export function* parseCaptures(text) {
+// The cases of a capture text, as the reader gives them.
+export function parseCaptures(text) {
   const { cases, errors } = parseCaptureText(text);
   if (errors.length > 0) throw new Error(`line ${errors[0].line}: ${errors[0].message}`);
-  for (const c of cases) {
-    const pairs = (kind) => c.steps.filter((s) => s.kind === kind).map((s) => [s.r, s.value]);
-    const commands = c.steps.filter((s) => s.kind === 'command');
-    yield { ...c, writes: pairs('write'), reads: pairs('read'), command: commands.length > 0 ? commands.at(-1).word : null };
-  }
+  return cases;
 }
 
-// Runs a case on a coprocessor object; returns the registers read back wrong
-// (a case that reads nothing back fails too).
-export function replayCase(gte, c) {
-  const result = runCase(gte, c);
-  const mismatches = result.differences.map(({ r, expected, got }) => ({ r, expected, got }));
-  if (result.status === 'empty') mismatches.push({ r: -1, expected: 0, got: 0 });
-  return mismatches;
-}
-
-// "0x01 RTPS, Test 7 (line 12): r[14] expected 0x... got 0x..."
-export function describeFailure(c, mismatches) {
-  const hex = (v) => `0x${v.toString(16).padStart(8, '0')}`;
-  const regs = mismatches.slice(0, 4).map((m) => (m.r < 0 ? 'nothing read back' : `r[${m.r}] expected ${hex(m.expected)} got ${hex(m.got)}`));
+// "0x01 RTPS, Test 7 (line 12): r[14] expected 0x... got 0x...", from runCase's result.
+export function describeFailure(c, { status, differences }) {
+  const regs = status === 'empty' ? ['nothing read back']
+    : differences.slice(0, 4).map((d) => `r[${d.r}] expected 0x${hex8(d.expected)} got 0x${hex8(d.got)}`);
   return `${c.group}, Test ${c.name} (line ${c.line}): ${regs.join('; ')}`;
 }
 
-// Replays every case; returns { cases, passed, byGroup: Map(group -> [passed, cases]), failures: [text] }.
-export function replayAll(gte, text, onCase = () => {}) {
+// Replays every case (a case that reads nothing back fails too); returns
+// { cases, passed, byGroup: Map(group -> [passed, cases]), failures: [text], steps }.
+export function replayAll(gte, text) {
   const byGroup = new Map();
   const failures = [];
-  let cases = 0;
   let passed = 0;
-  for (const c of parseCaptures(text)) {
-    const mismatches = replayCase(gte, c);
-    onCase(c);
+  let steps = 0;
+  const cases = parseCaptures(text);
+  for (const c of cases) {
+    const result = runCase(gte, c);
+    steps += c.steps.length;
     const counts = byGroup.get(c.group) ?? [0, 0];
     counts[1] += 1;
-    cases += 1;
-    if (mismatches.length === 0) {
+    if (result.status === 'match') {
       counts[0] += 1;
       passed += 1;
     } else if (failures.length < 10) {
-      failures.push(describeFailure(c, mismatches));
+      failures.push(describeFailure(c, result));
     }
     byGroup.set(c.group, counts);
   }
-  return { cases, passed, byGroup, failures };
+  return { cases: cases.length, passed, byGroup, failures, steps };
 }

@@ -3,7 +3,7 @@
 // there; its types checked by tsc when the typescript dev dependency is installed.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
@@ -57,9 +57,11 @@ test('npm pack, install offline into a scratch folder, run the README example (R
     'LICENSE', 'README.md', 'dist/constants.d.ts', 'dist/constants.js', 'dist/psx_gte.wasm', 'package.json',
     'src/index.d.ts', 'src/index.js',
   ]);
+  assert.equal(readFileSync(join(packageDir, 'LICENSE'), 'utf8'), readFileSync(join(packageDir, '..', 'LICENSE'), 'utf8'),
+    'the package carries the project\'s licence as it stands');
 
   const app = join(scratch, 'app');
-  run('mkdir', [app]);
+  mkdirSync(app);
   writeFileSync(join(app, 'package.json'), '{ "name": "consumer", "version": "0.0.0", "private": true }\n');
   run('npm', ['install', '--offline', '--no-audit', '--no-fund', '--cache', join(scratch, 'cache'),
     join(scratch, packed[0].filename)], app);

@@ -1,30 +1,12 @@
-// The playground's own modules in Node: its capture-format reader against the
-// hardware captures and against malformed text, cases with several commands,
-// and the links that carry its state.
+// The playground's own modules in Node: its capture-format reader against
+// malformed text and cases with several commands (captures.test.mjs runs it
+// over the hardware captures), and the links that carry its state.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import { createGte, CTRL, DATA, FLAG } from '../src/index.js';
 import { formatCase, parseCaptureText, readRegister, runCase } from '../playground/capture.js';
 import { registers } from '../playground/names.js';
 import { decodeState, encodeState } from '../playground/share.js';
-
-const capturesPath = fileURLToPath(new URL('../../../shared/hw/gte-captures.log', import.meta.url));
-const absent = !existsSync(capturesPath);
-
-test('the page\'s reader replays the hardware captures: 1,150 of 1,150, no line unread', { skip: absent && `no hardware captures at ${capturesPath}` }, async () => {
-  const text = readFileSync(capturesPath, 'latin1');
-  const { cases, errors } = parseCaptureText(text);
-  assert.deepEqual(errors, []);
-  assert.equal(cases.length, 1150);
-  const gte = await createGte();
-  const statuses = cases.map((c) => runCase(gte, c).status);
-  assert.deepEqual(statuses.filter((s) => s !== 'match'), []);
-  assert.equal(new Set(cases.map((c) => c.group)).size, 23);
-  const steps = cases.reduce((n, c) => n + c.steps.length, 0);
-  assert.equal(steps, text.split('\n').filter((l) => /^[<>] r\[|^GTE 0x/.test(l)).length, 'every write, command and read kept');
-});
 
 test('malformed lines are reported by number with the reason, inside and outside cases', () => {
   const cases = [

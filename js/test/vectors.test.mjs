@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createGte, DATA } from '../src/index.js';
-import { parseCaptures, replayAll, replayCase, describeFailure } from './capture_format.mjs';
+import { caseSetup, runCase } from '../playground/capture.js';
+import { describeFailure, parseCaptures, replayAll } from './capture_format.mjs';
 import { nativeVectors, nativeVectorsTool } from './native.mjs';
 
 const SEED = 20261216;
@@ -37,13 +38,14 @@ test(`${COUNT} native vectors (seed ${SEED}) give the native results through the
     for (const c of parseCaptures(text)) {
       plain = [];
       precise = [];
-      const mismatches = replayCase(gte, c);
-      if (mismatches.length > 0) failures.push(describeFailure(c, mismatches));
-      const op = c.command & 0x3f;
+      const result = runCase(gte, c);
+      if (result.status !== 'match') failures.push(describeFailure(c, result));
+      const { writes, word } = caseSetup(c);
+      const op = word & 0x3f;
       const vertices = op === 0x01 ? [0] : op === 0x30 ? [0, 1, 2] : [];
       assert.equal(plain.length, vertices.length, `${c.group} Test ${c.name}: plain hook calls`);
       assert.equal(precise.length, vertices.length, `${c.group} Test ${c.name}: precise hook calls`);
-      const written = new Map(c.writes);
+      const written = new Map(writes.map((w) => [w.r, w.value]));
       for (const [i, n] of vertices.entries()) {
         // RTPS leaves its vertex in SXY2/SZ3; RTPT leaves vertex n in SXY(n)/SZ(n+1).
         const sxy = gte.readData(op === 0x01 ? DATA.SXY2 : DATA.SXY0 + n);

@@ -9,8 +9,8 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { commandCycles, createGte, CTRL, DATA, FLAG } from '../../src/index.js';
-import { formatCase, readRegister } from '../../playground/capture.js';
-import { flagNames, FLAG_R, registerNumber } from '../../playground/names.js';
+import { formatCase, readRegister, writeRegister } from '../../playground/capture.js';
+import { flagNames, FLAG_R, hex8, registerNumber } from '../../playground/names.js';
 import { renderFrame, START, torus, WORDS } from '../../playground/scene.js';
 import { startServer } from '../server.mjs';
 
@@ -70,7 +70,6 @@ async function open(hash = '', viewport = DESKTOP) {
 
 const cell = (page, r) => page.locator(`#reg-${r} input`);
 const allCells = (page) => page.$$eval('.registers tbody input', (inputs) => inputs.map((i) => i.value));
-const hex8 = (v) => (v >>> 0).toString(16).padStart(8, '0');
 
 async function write(page, name, value) {
   const input = cell(page, registerNumber(name));
@@ -87,10 +86,7 @@ const example = (x) => [
 // The 64 registers as the package reads them after these writes and command.
 async function modelReads(writes, word) {
   const gte = await createGte();
-  for (const [name, value] of writes) {
-    const r = registerNumber(name);
-    if (r < 32) gte.writeData(r, value); else gte.writeCtrl(r - 32, value);
-  }
+  for (const [name, value] of writes) writeRegister(gte, registerNumber(name), value);
   const before = Array.from({ length: 64 }, (_, r) => readRegister(gte, r));
   gte.command(word);
   const after = Array.from({ length: 64 }, (_, r) => readRegister(gte, r));
