@@ -58,17 +58,7 @@ PSX_GTE_INLINE MacIr finish(const psx_gte_state &s, const MacIr &in, int shift, 
         return in;
 }
 
-template <Finish F>
-PSX_GTE_INLINE MacIr normal_color_single(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
-    const MacIr out = finish<F>(s, light_step2(s, light_step1(s, 0, shift, lm, flag), shift, lm, flag), shift, lm, flag);
-    push_color(s, out, flag);
-    return out;
-}
-
-// The three-vertex forms run the whole chain for V0, then V1, then V2, and
-// push the three colours; the record keeps V2's MAC1-MAC3 and IR1-IR3. The
-// chains are written out one after the other: as a loop, the compiler hoists
-// the matrix entries out of it, spills them and reloads them in every pass.
+// One vertex's chain: its MAC1-MAC3 and IR1-IR3, and its colour, not pushed.
 template <Finish F>
 PSX_GTE_INLINE MacIr normal_color_vertex(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag,
                                          int32_t &color) {
@@ -76,6 +66,19 @@ PSX_GTE_INLINE MacIr normal_color_vertex(const psx_gte_state &s, int v, int shif
     color = static_cast<int32_t>(color_entry(s, out, flag));
     return out;
 }
+
+template <Finish F>
+PSX_GTE_INLINE MacIr normal_color_single(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
+    int32_t color;
+    const MacIr out = normal_color_vertex<F>(s, 0, shift, lm, flag, color);
+    push(s, static_cast<uint32_t>(color));
+    return out;
+}
+
+// The three-vertex forms run the whole chain for V0, then V1, then V2, and
+// push the three colours; the record keeps V2's MAC1-MAC3 and IR1-IR3. The
+// chains are written out one after the other: as a loop, the compiler hoists
+// the matrix entries out of it, spills them and reloads them in every pass.
 template <Finish F>
 PSX_GTE_INLINE MacIr normal_color_triple(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
     int32_t colors[3];

@@ -167,17 +167,9 @@ PSX_GTE_INLINE T clamp_bit(T v, std::type_identity_t<T> lo, std::type_identity_t
     return v < lo ? lo : hi;
 }
 
-// Selects written as bit operations, for clamps that fire on a large share of
-// real inputs which changes from one vertex to the next: there a branch is
-// mispredicted whenever the scene changes, which costs more than computing
-// both outcomes. Compilers turn comparisons and min/max back into branches
-// when they see fit; these forms they leave alone.
-// max(v, 0).
-PSX_GTE_INLINE int32_t non_negative(int32_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(v) & ~static_cast<uint32_t>(v >> 31));
-}
 // v's sign bit moved to the one-bit mask `bit` (a FLAG bit), so that OR-ing
-// signs together raises the bit when any of them is negative.
+// signs together raises the bit when any of them is negative: a clamp's flag
+// without a branch, for clamps that fire on a large, changing share of inputs.
 PSX_GTE_INLINE uint32_t sign_to(int32_t v, uint32_t bit) {
     return (static_cast<uint32_t>(v) & 0x80000000u) >> (31 - std::countr_zero(bit));
 }

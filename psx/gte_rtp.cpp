@@ -27,7 +27,6 @@ struct Vertex {
     int32_t sx2, sy2;
 };
 
-
 // SZ3 from the depth, with IR3's flag (depth outside -0x8000..0x7FFF) and the
 // depth's (outside 0..0xFFFF): one test covers both for a depth in front.
 PSX_GTE_INLINE uint32_t clamp_depth(int64_t z, uint32_t &flag) {
@@ -143,8 +142,8 @@ PSX_GTE_INLINE void depth_cue(psx_gte_state &s, uint32_t q, uint32_t &flag) {
 
 } // namespace
 
-// RTPS and RTPT clear FLAG first, as a hook may read it; the other commands
-// only store it at their end.
+// RTPS and RTPT clear FLAG before a hook runs, as it may read it; the other
+// commands only store it at their end.
 template <int Shift, int Lm>
 uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
     s.ctrl[FLAG] = 0;
@@ -158,7 +157,6 @@ uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
 
 template <int Shift, int Lm>
 uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
-    s.ctrl[FLAG] = 0;
     uint32_t flag = 0;
     if (psx_gte_vertex_hook == nullptr && precise_hook == nullptr) [[likely]] {
         // No hook sees the record between vertices. Translations this far
@@ -168,6 +166,7 @@ uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
         depth_cue(s, q, flag);
         return flag;
     }
+    s.ctrl[FLAG] = 0;
     Vertex v{};
     for (int n = 0; n < 3; ++n) {
         v = project<Shift, Lm>(s, n, flag);
