@@ -91,10 +91,11 @@ extern "C" {
 void psx_gte_check_options_init(psx_gte_check_options *options) {
     std::memset(options, 0, sizeof *options);
     options->size = sizeof *options;
-    options->show = 10;
-    options->seed = 1;
-    options->cases = 1000000;
-    options->timeout_ms = 1000;
+    const Settings defaults;
+    options->show = defaults.show;
+    options->seed = defaults.seed;
+    options->cases = defaults.cases;
+    options->timeout_ms = defaults.timeout_ms;
 }
 
 int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_options *options,

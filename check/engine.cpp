@@ -16,20 +16,17 @@ constexpr size_t TRACE_MAX_STEPS = size_t{1} << 21;
 } // namespace
 
 void Output::report(const std::string &text) const {
-    if (fn_ != nullptr)
-        fn_(user_, PSX_GTE_CHECK_REPORT, text.c_str());
+    fn_(user_, PSX_GTE_CHECK_REPORT, text.c_str());
 }
 void Output::message(const std::string &line) const {
-    if (fn_ != nullptr)
-        fn_(user_, PSX_GTE_CHECK_MESSAGE, (line + "\n").c_str());
+    fn_(user_, PSX_GTE_CHECK_MESSAGE, (line + "\n").c_str());
 }
 void Output::progress(const std::string &line) const {
-    if (fn_ != nullptr)
-        fn_(user_, PSX_GTE_CHECK_PROGRESS, line.c_str());
+    fn_(user_, PSX_GTE_CHECK_PROGRESS, line.c_str());
 }
 
 Engine::Engine(Executor &theirs, const Settings &settings, const Output &out)
-    : session_(theirs, settings.timeout_ms), settings_(settings), out_(out) {}
+    : session_(theirs), settings_(settings), out_(out) {}
 
 psx_gte_check_summary Engine::summary() const {
     psx_gte_check_summary s{};
@@ -138,7 +135,8 @@ int Engine::generated() {
         return PSX_GTE_CHECK_BAD_INPUT;
     }
     const std::vector<Case> systematic = generator.systematic();
-    const uint64_t total = systematic.size() + settings_.cases;
+    // Unlimited cases (a run bounded by time only) leave the total open.
+    const uint64_t total = settings_.cases > UNLIMITED - systematic.size() ? UNLIMITED : systematic.size() + settings_.cases;
     uint64_t done = 0;
     for (size_t i = 0; i < systematic.size() && !out_of_time(); i += BATCH) {
         const size_t n = std::min(BATCH, systematic.size() - i);

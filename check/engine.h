@@ -13,6 +13,10 @@
 
 namespace psx::gte_check {
 
+// A case count that only the time limit ends.
+inline constexpr uint64_t UNLIMITED = ~uint64_t{0};
+
+// What a run checks; psx_gte_check_options_init gives these defaults.
 struct Settings {
     uint64_t seed = 1;
     uint64_t cases = 1000000;
@@ -22,7 +26,7 @@ struct Settings {
     Selection only; // none set: everything
 };
 
-// Routes text to the caller's output function.
+// Routes text to the caller's output function (never null: the standard one by default).
 class Output {
   public:
     Output(psx_gte_check_output_fn fn, void *user) : fn_(fn), user_(user) {}
@@ -45,7 +49,6 @@ struct Finding {
     std::vector<Op> example;   // the first case, as run
     long culprit_step = -1;    // the culprit among its steps
     std::vector<Op> smallest;  // steps of the smallest case
-    bool shrunk = false;
 };
 
 struct Row {

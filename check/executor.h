@@ -58,7 +58,6 @@ class Executor {
     virtual const uint32_t *wait(std::vector<Outcome> &outcomes) = 0;
     virtual const std::string &name() const = 0;
     virtual bool has_divider() const = 0;
-    virtual bool isolated() const = 0;
 };
 
 // Calls the implementation directly.

@@ -3,9 +3,9 @@
 #include "generate.h"
 
 #include "tools/capture_format.h"
+#include "tools/command_line.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,12 +15,8 @@ namespace psx::gte_check {
 namespace {
 
 bool number(const std::string &text, uint32_t &out) {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-    if (*end != '\0' || errno != 0 || v > 0xFFFFFFFFull)
+    unsigned long long v = 0;
+    if (text.empty() || text[0] == '+' || !psx_gte_tools::parse_number(text.c_str(), 0xFFFFFFFFull, v))
         return false;
     out = static_cast<uint32_t>(v);
     return true;

@@ -74,36 +74,81 @@ struct Case {
     int row = ROW_MOVES;
 };
 
+// Runs one op on a coprocessor `g` (an Adapter or a Model), writing what it
+// yields at `out`; returns where the next op's values go.
+template <class Gte>
+uint32_t *apply(Gte &g, const Op &op, uint32_t *out) {
+    switch (op.kind) {
+    case OpKind::write_data: g.write_data(op.reg, op.a); break;
+    case OpKind::write_ctrl: g.write_ctrl(op.reg, op.a); break;
+    case OpKind::read_data: *out++ = g.read_data(op.reg); break;
+    case OpKind::read_ctrl: *out++ = g.read_ctrl(op.reg); break;
+    case OpKind::command: g.command(op.a); break;
+    case OpKind::divide: *out++ = g.divide(op.a, op.b); break;
+    case OpKind::snapshot:
+        for (int r = 0; r < REGISTERS; ++r)
+            *out++ = g.read_data(r);
+        for (int r = 0; r < REGISTERS; ++r)
+            *out++ = g.read_ctrl(r);
+        break;
+    }
+    return out;
+}
+
+// A new coprocessor of an implementation, moved through its adapter.
+class Adapter {
+  public:
+    explicit Adapter(const psx_gte_check_impl &impl) : impl_(impl), gte_(impl.create()) {}
+    ~Adapter() { impl_.destroy(gte_); }
+    Adapter(const Adapter &) = delete;
+    Adapter &operator=(const Adapter &) = delete;
+    void write_data(int r, uint32_t v) { impl_.write_data(gte_, r, v); }
+    void write_ctrl(int r, uint32_t v) { impl_.write_ctrl(gte_, r, v); }
+    uint32_t read_data(int r) { return impl_.read_data(gte_, r); }
+    uint32_t read_ctrl(int r) { return impl_.read_ctrl(gte_, r); }
+    void command(uint32_t word) { impl_.command(gte_, word); }
+    uint32_t divide(uint32_t n, uint32_t d) { return impl_.unr_divide != nullptr ? impl_.unr_divide(n, d) : 0; }
+
+  private:
+    const psx_gte_check_impl &impl_;
+    void *gte_;
+};
+
+// This model, in a record of its own, every register 0.
+class Model {
+  public:
+    Model() { psx_gte_reset(&s_); }
+    void write_data(int r, uint32_t v) { psx_gte_write_data(&s_, r, v); }
+    void write_ctrl(int r, uint32_t v) { psx_gte_write_ctrl(&s_, r, v); }
+    uint32_t read_data(int r) const { return psx_gte_read_data(&s_, r); }
+    uint32_t read_ctrl(int r) const { return psx_gte_read_ctrl(&s_, r); }
+    void command(uint32_t word) { psx_gte_command(&s_, word); }
+    static uint32_t divide(uint32_t n, uint32_t d) { return psx_gte_unr_divide(n, d); }
+    const psx_gte_state &state() const { return s_; }
+
+  private:
+    psx_gte_state s_;
+};
+
 // Runs ops on a new coprocessor of `impl`, writing what they yield to out.
 // `at(i)` is called before op i (and with ops.size() at the end), so that a
 // child process can say where it stopped.
 template <class At>
 void run_ops(const psx_gte_check_impl &impl, const Op *ops, size_t n, uint32_t *out, At &&at) {
-    void *gte = impl.create();
+    Adapter gte(impl);
     for (size_t i = 0; i < n; ++i) {
         at(i);
-        const Op &op = ops[i];
-        switch (op.kind) {
-        case OpKind::write_data: impl.write_data(gte, op.reg, op.a); break;
-        case OpKind::write_ctrl: impl.write_ctrl(gte, op.reg, op.a); break;
-        case OpKind::read_data: *out++ = impl.read_data(gte, op.reg); break;
-        case OpKind::read_ctrl: *out++ = impl.read_ctrl(gte, op.reg); break;
-        case OpKind::command: impl.command(gte, op.a); break;
-        case OpKind::divide: *out++ = impl.unr_divide != nullptr ? impl.unr_divide(op.a, op.b) : 0; break;
-        case OpKind::snapshot:
-            for (int r = 0; r < REGISTERS; ++r)
-                *out++ = impl.read_data(gte, r);
-            for (int r = 0; r < REGISTERS; ++r)
-                *out++ = impl.read_ctrl(gte, r);
-            break;
-        }
+        out = apply(gte, ops[i], out);
     }
     at(n);
-    impl.destroy(gte);
 }
 
-// The same on this model, in a record on the stack.
-void run_model(const Op *ops, size_t n, uint32_t *out);
+// The same on this model.
+inline void run_model(const Op *ops, size_t n, uint32_t *out) {
+    Model model;
+    for (size_t i = 0; i < n; ++i)
+        out = apply(model, ops[i], out);
+}
 
 } // namespace psx::gte_check
 

@@ -91,10 +91,6 @@ uint64_t flag_groups(uint32_t bits) {
 
 const char *group_name(int group) { return groups[group].name; }
 
-const char *register_name(int r) {
-    return r < REGISTERS ? psx_gte_data_register_name(r) : psx_gte_control_register_name(r - REGISTERS);
-}
-
 std::string flag_bit_names(uint32_t bits) {
     std::string text;
     for (const auto &f : flag_bits)

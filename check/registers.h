@@ -18,9 +18,6 @@ inline constexpr int FLAG_GROUP = 25; // control register 31 on its own
 // the summary bit and bits 0-11 stand for FLAG itself.
 uint64_t flag_groups(uint32_t bits);
 
-// "r[25] MAC1"-style names.
-const char *register_name(int r);
-
 // FLAG's set bits by name, "IR1_SAT MAC0_NEG ERROR"; "" for none.
 std::string flag_bit_names(uint32_t bits);
 

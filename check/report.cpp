@@ -19,26 +19,6 @@ std::string hex(uint32_t v) {
     return text;
 }
 
-std::string capture_register_line(char direction, int r, uint32_t v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%c r[%d] = 0x%08x\n", direction, r, v);
-    return text;
-}
-
-std::string command_line(uint32_t word) {
-    using namespace psx_gte_tools;
-    const uint32_t op = OPCODE.of(word);
-    const std::string name = mnemonic(op);
-    char text[128];
-    const int n = std::snprintf(text, sizeof text, "GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u", op,
-                                name.empty() ? "UNRECOGNISED" : name.c_str(), SF.of(word), LM.of(word), CV.of(word),
-                                V.of(word), MX.of(word));
-    std::string line(text, static_cast<size_t>(n));
-    if (word != command_word(op, SF.of(word), LM.of(word), CV.of(word), V.of(word), MX.of(word)))
-        line += ", word=" + hex(word); // ignored bits set
-    return line + ")\n";
-}
-
 std::string pad(std::string s, size_t width) {
     if (s.size() < width)
         s.append(width - s.size(), ' ');
@@ -65,7 +45,7 @@ void Engine::progress(uint64_t done, uint64_t total) {
     if (done < total && now - last_progress_ < std::chrono::milliseconds(100))
         return;
     last_progress_ = now;
-    out_.progress("gte-check: " + std::to_string(done) + "/" + std::to_string(total) + " cases, " +
+    out_.progress("gte-check: " + std::to_string(done) + (total == UNLIMITED ? "" : "/" + std::to_string(total)) + " cases, " +
                   std::to_string(differing_) + " differing, " + std::to_string(findings_.size()) + " findings");
 }
 
@@ -102,12 +82,8 @@ void Engine::report(const std::string &title, const std::string &empty_line, boo
         text += "; the first " + std::to_string(shown) + " follow (--show " + std::to_string(findings_.size()) +
                 " shows all)";
     out_.report(text + "\n");
-    for (size_t i = 0; i < findings_.size(); ++i) {
-        Finding &f = findings_[i];
-        if (i < shown) {
-            print_finding(i + 1, f);
-        }
-    }
+    for (size_t i = 0; i < shown; ++i)
+        print_finding(i + 1, findings_[i]);
     if (shown < findings_.size()) {
         text = "\nnot shown:\n";
         for (size_t i = shown; i < findings_.size(); ++i)
@@ -161,16 +137,16 @@ void Engine::print_case(const Finding &f, size_t number) {
                         run.ours.begin() + static_cast<long>(at)))
             differs_at = static_cast<long>(at);
         switch (o.kind) {
-        case OpKind::write_data: text += capture_register_line('>', o.reg, o.a); break;
-        case OpKind::write_ctrl: text += capture_register_line('>', o.reg + REGISTERS, o.a); break;
-        case OpKind::read_data: text += capture_register_line('<', o.reg, run.ours[at]); break;
-        case OpKind::read_ctrl: text += capture_register_line('<', o.reg + REGISTERS, run.ours[at]); break;
-        case OpKind::command: text += command_line(o.a); break;
+        case OpKind::write_data: text += psx_gte_tools::capture_register_line('>', o.reg, o.a); break;
+        case OpKind::write_ctrl: text += psx_gte_tools::capture_register_line('>', o.reg + REGISTERS, o.a); break;
+        case OpKind::read_data: text += psx_gte_tools::capture_register_line('<', o.reg, run.ours[at]); break;
+        case OpKind::read_ctrl: text += psx_gte_tools::capture_register_line('<', o.reg + REGISTERS, run.ours[at]); break;
+        case OpKind::command: text += psx_gte_tools::capture_command_line(o.a); break;
         case OpKind::snapshot:
             if (i + 1 == ops.size())
                 for (int r = 0; r < SNAPSHOT_VALUES; ++r)
                     if (run.ours[at + r] != 0 || (ran && run.theirs[at + r] != run.ours[at + r]))
-                        text += capture_register_line('<', r, run.ours[at + r]);
+                        text += psx_gte_tools::capture_register_line('<', r, run.ours[at + r]);
             break;
         case OpKind::divide: break;
         }
@@ -200,7 +176,7 @@ void Engine::print_case(const Finding &f, size_t number) {
                 continue;
             const int r = static_cast<int>(count == 1 ? base : k);
             char line[128];
-            std::snprintf(line, sizeof line, "    %-9s r[%d]%*s %s  %s", register_name(r), r, r < 10 ? 2 : 1, "",
+            std::snprintf(line, sizeof line, "    %-9s r[%d]%*s %s  %s", psx_gte_tools::register_name(r), r, r < 10 ? 2 : 1, "",
                           hex(t).c_str(), hex(o).c_str());
             text += line;
             if (register_group(r) == FLAG_GROUP)

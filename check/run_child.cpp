@@ -68,8 +68,13 @@ bool receive_all(int fd, void *data, size_t n, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (n > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
         pollfd pfd{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
+        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) // a signal for the host: wait on for what is left
+            continue;
+        if (ready <= 0)
             return false;
         const ssize_t r = ::recv(fd, p, n, 0);
         if (r < 0 && errno == EINTR)
@@ -236,7 +241,6 @@ class ChildProcess final : public Executor {
 
     const std::string &name() const override { return name_; }
     bool has_divider() const override { return has_divider_; }
-    bool isolated() const override { return true; }
 
   private:
     // Waits for "done", a death or a stall.

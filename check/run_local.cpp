@@ -6,28 +6,6 @@
 
 namespace psx::gte_check {
 
-void run_model(const Op *ops, size_t n, uint32_t *out) {
-    psx_gte_state s;
-    psx_gte_reset(&s);
-    for (size_t i = 0; i < n; ++i) {
-        const Op &op = ops[i];
-        switch (op.kind) {
-        case OpKind::write_data: psx_gte_write_data(&s, op.reg, op.a); break;
-        case OpKind::write_ctrl: psx_gte_write_ctrl(&s, op.reg, op.a); break;
-        case OpKind::read_data: *out++ = psx_gte_read_data(&s, op.reg); break;
-        case OpKind::read_ctrl: *out++ = psx_gte_read_ctrl(&s, op.reg); break;
-        case OpKind::command: psx_gte_command(&s, op.a); break;
-        case OpKind::divide: *out++ = psx_gte_unr_divide(op.a, op.b); break;
-        case OpKind::snapshot:
-            for (int r = 0; r < REGISTERS; ++r)
-                *out++ = psx_gte_read_data(&s, r);
-            for (int r = 0; r < REGISTERS; ++r)
-                *out++ = psx_gte_read_ctrl(&s, r);
-            break;
-        }
-    }
-}
-
 void run_model(const Batch &batch, size_t first, std::vector<uint32_t> &out) {
     out.resize(batch.values());
     for (size_t c = first; c < batch.size(); ++c)
@@ -78,7 +56,6 @@ class InProcess final : public Executor {
     }
     const std::string &name() const override { return name_; }
     bool has_divider() const override { return impl_.unr_divide != nullptr; }
-    bool isolated() const override { return false; }
 
   private:
     const psx_gte_check_impl &impl_;

@@ -20,10 +20,9 @@ struct Run {
 
 class Session {
   public:
-    Session(Executor &theirs, uint32_t timeout_ms) : theirs_(theirs), timeout_ms_(timeout_ms) {}
+    explicit Session(Executor &theirs) : theirs_(theirs) {}
 
     Executor &theirs() { return theirs_; }
-    uint32_t timeout_ms() const { return timeout_ms_; }
 
     // Judges every case. With honour_quarantine, cases that touch a quarantined op are
     // skipped; `stopped` sees each crash or hang before the cases after it run.
@@ -46,7 +45,6 @@ class Session {
                    bool honour_quarantine, const std::function<void()> &meanwhile);
 
     Executor &theirs_;
-    uint32_t timeout_ms_;
     std::set<Culprit> quarantined_;
     Batch batch_;
     std::vector<uint32_t> our_values_;

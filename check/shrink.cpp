@@ -62,15 +62,12 @@ std::vector<uint32_t> smaller_operands(uint32_t v) {
 // (SXYP pushes, IRGB sets IR1-IR3, ORGB and LZCR ignore writes): the same
 // registers a CPU can see, in 60 writes or fewer.
 std::vector<Op> state_writes(const std::vector<Op> &steps) {
-    psx_gte_state s;
-    psx_gte_reset(&s);
+    Model model;
+    std::vector<uint32_t> reads(yields(steps)); // what the steps read changes nothing
+    uint32_t *at = reads.data();
     for (const Op &op : steps)
-        switch (op.kind) {
-        case OpKind::write_data: psx_gte_write_data(&s, op.reg, op.a); break;
-        case OpKind::write_ctrl: psx_gte_write_ctrl(&s, op.reg, op.a); break;
-        case OpKind::command: psx_gte_command(&s, op.a); break;
-        default: break;
-        }
+        at = apply(model, op, at);
+    const psx_gte_state &s = model.state();
     std::vector<Op> out;
     for (int r = 0; r < REGISTERS; ++r)
         if (r != PSX_GTE_SXYP && r != PSX_GTE_IRGB && r != PSX_GTE_ORGB && r != PSX_GTE_LZCR && s.data[r] != 0)
@@ -115,7 +112,6 @@ void Engine::shrink(Finding &f) {
     shrink_budget_ = SHRINK_OPS;
     std::vector<Op> steps = steps_of(f.example);
     f.smallest = steps;
-    f.shrunk = true;
     if (f.key.kind == Kind::unsteady || f.key.kind == Kind::disputed || f.key.kind == Kind::skipped)
         return;
     // Nothing after the culprit matters, and the state before it can be

@@ -5,6 +5,7 @@
 //
 //   gte_trace --seed S --steps N
 #include "psx/gte.h"
+#include "tools/command_line.h"
 #include "tools/edge_random.h"
 
 #include <cstdint>
@@ -12,11 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
@@ -55,25 +51,16 @@ void on_precise_vertex(const psx_gte_precise_vertex *v, void *) {
     step_sum.add32(v->sz3);
 }
 
-bool parse_number(const char *text, unsigned long long &out) {
-    char *end = nullptr;
-    out = std::strtoull(text, &end, 0);
-    return end != text && *end == '\0';
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     unsigned long long seed = 0, steps = 0;
-    if (argc != 5 || std::strcmp(argv[1], "--seed") != 0 || !parse_number(argv[2], seed) ||
-        std::strcmp(argv[3], "--steps") != 0 || !parse_number(argv[4], steps)) {
+    if (argc != 5 || std::strcmp(argv[1], "--seed") != 0 || !psx_gte_tools::parse_number(argv[2], ~0ull, seed) ||
+        std::strcmp(argv[3], "--steps") != 0 || !psx_gte_tools::parse_number(argv[4], ~0ull, steps)) {
         std::fprintf(stderr, "usage: gte_trace --seed S --steps N\n");
         return 2;
     }
-#if defined(_WIN32)
-    // The same bytes on every host: no CR before each newline.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    psx_gte_tools::binary_stdout();
     psx_gte_vertex_hook = on_vertex;
     psx_gte_set_precise_vertex_hook(on_precise_vertex, nullptr);
 

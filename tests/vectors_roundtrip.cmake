@@ -33,3 +33,10 @@ endif()
 if(NOT out MATCHES "FAIL [^\n]*Test 17 [^\n]*r\\[25\\] MAC1" OR NOT out MATCHES "total +219/220")
   message(FATAL_ERROR "the failure does not name case 17 and MAC1:\n${out}")
 endif()
+
+# A negative count is bad input, not 2^64 - 1 cases.
+execute_process(COMMAND ${emulator} "${VECTORS}" --seed 1 --count -1 OUTPUT_VARIABLE out ERROR_VARIABLE err
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT err MATCHES "usage: gte-vectors")
+  message(FATAL_ERROR "gte-vectors --count -1 gave exit ${status}:\n${out}${err}")
+endif()

@@ -13,6 +13,7 @@
 #ifndef PSX_GTE_TOOLS_CAPTURE_FORMAT_H
 #define PSX_GTE_TOOLS_CAPTURE_FORMAT_H
 
+#include "command_names.h"
 #include "command_word.h"
 
 #include "psx/gte.h"
@@ -114,6 +115,28 @@ inline CaptureLine parse_capture_line(const std::string &line) {
         return bad("unrecognised line");
     }
     return out;
+}
+
+// A write ('>') or read ('<') line, as parse_capture_line reads it.
+inline std::string capture_register_line(char direction, int r, uint32_t v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%c r[%d] = 0x%08x\n", direction, r, v);
+    return text;
+}
+
+// A command line, its fields from the word; ", word=" gives the whole word
+// when it has ignored bits set.
+inline std::string capture_command_line(uint32_t word) {
+    const uint32_t op = OPCODE.of(word);
+    const std::string name = mnemonic(op);
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u", op,
+                          name.empty() ? "UNRECOGNISED" : name.c_str(), SF.of(word), LM.of(word), CV.of(word),
+                          V.of(word), MX.of(word));
+    if (word != command_word(op, SF.of(word), LM.of(word), CV.of(word), V.of(word), MX.of(word)))
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ", word=0x%08x", word);
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), ")\n");
+    return text;
 }
 
 // A progress line on standard error, only when it is a terminal.

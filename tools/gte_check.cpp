@@ -1,6 +1,7 @@
 // gte-check: checks another GTE implementation, loaded from an adapter
 // library in a child process, against this model; see docs/conformance.md.
 #include "capture_format.h"
+#include "command_line.h"
 
 #include "psx/gte_check.h"
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <string>
 
 namespace {
 
@@ -21,14 +21,6 @@ int usage(FILE *to = stderr) {
                  "  LIST: mnemonics or opcodes, 0x40 for register moves, UNR for the divider.\n"
                  "  Exit status: 0 nothing differs, 1 something does, 2 bad input.\n");
     return to == stderr ? PSX_GTE_CHECK_BAD_INPUT : 0;
-}
-
-bool parse_number(const char *text, unsigned long long max, unsigned long long &out) {
-    char *end = nullptr;
-    if (text[0] == '-')
-        return false;
-    out = std::strtoull(text, &end, 0);
-    return end != text && *end == '\0' && out <= max;
 }
 
 struct Terminal {
@@ -52,14 +44,14 @@ void output(void *user, int stream, const char *text) {
 int main(int argc, char **argv) {
     psx_gte_check_options options;
     psx_gte_check_options_init(&options);
-    bool seeded = false;
+    bool seeded = false, counted = false;
     const char *adapter = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long long n = 0;
         auto number = [&](unsigned long long max) {
-            if (value == nullptr || !parse_number(value, max, n)) {
+            if (value == nullptr || !psx_gte_tools::parse_number(value, max, n)) {
                 std::fprintf(stderr, "gte-check: %s needs a number%s\n", arg, value != nullptr ? " in range" : "");
                 return false;
             }
@@ -77,6 +69,7 @@ int main(int argc, char **argv) {
             if (!number(~0ull))
                 return PSX_GTE_CHECK_BAD_INPUT;
             options.cases = n;
+            counted = true;
         } else if (std::strcmp(arg, "--time") == 0) {
             if (!number(0xFFFFFFFFull))
                 return PSX_GTE_CHECK_BAD_INPUT;
@@ -112,9 +105,6 @@ int main(int argc, char **argv) {
     if (!seeded) // a fresh seed each run, printed in the report
         options.seed = (static_cast<uint64_t>(std::random_device{}()) << 32 | std::random_device{}()) % 1000000000;
     // With a time limit and no case count, run until the time is up.
-    bool counted = false;
-    for (int i = 1; i < argc; ++i)
-        counted = counted || std::strcmp(argv[i], "--cases") == 0;
     if (options.seconds != 0 && !counted)
         options.cases = ~0ull;
     Terminal terminal{PSX_GTE_TOOLS_ISATTY(stderr) != 0};

@@ -5,6 +5,7 @@
 //
 // Cases are grouped by command; the same seed and count give the same file.
 #include "capture_format.h"
+#include "command_line.h"
 #include "command_names.h"
 #include "edge_random.h"
 
@@ -15,11 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 using namespace psx_gte_tools;
 
@@ -33,12 +29,6 @@ int usage() {
     return 2;
 }
 
-bool parse_number(const char *text, unsigned long long &out) {
-    char *end = nullptr;
-    out = std::strtoull(text, &end, 0);
-    return end != text && *end == '\0';
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -48,11 +38,11 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (std::strcmp(argv[i], "--seed") == 0 && has_value) {
-            have_seed = parse_number(argv[++i], seed);
+            have_seed = parse_number(argv[++i], ~0ull, seed);
             if (!have_seed)
                 return usage();
         } else if (std::strcmp(argv[i], "--count") == 0 && has_value) {
-            have_count = parse_number(argv[++i], count);
+            have_count = parse_number(argv[++i], ~0ull, count);
             if (!have_count)
                 return usage();
         } else if (std::strcmp(argv[i], "--commands") == 0 && has_value) {
@@ -74,10 +64,7 @@ int main(int argc, char **argv) {
     if (opcodes.empty())
         opcodes.assign(std::begin(RECOGNISED_OPCODES), std::end(RECOGNISED_OPCODES));
 
-#if defined(_WIN32)
-    // The same file on every host: no CR before each newline.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    binary_stdout();
     EdgeRandom rng(seed);
     Progress progress("gte-vectors");
     long written = 0;
@@ -96,15 +83,16 @@ int main(int argc, char **argv) {
             for (int r = 0; r < CAPTURE_REGISTERS; ++r) {
                 const uint32_t v = rng.word();
                 write_register(s, r, v);
-                std::printf("> r[%d] = 0x%08x\n", r, v);
+                std::fputs(capture_register_line('>', r, v).c_str(), stdout);
             }
             const uint32_t bits = static_cast<uint32_t>(rng.next());
             const uint32_t sf = bits & 1, lm = (bits >> 1) & 1, tx = (bits >> 2) & 3, vx = (bits >> 4) & 3,
                            mx = (bits >> 6) & 3;
-            psx_gte_command(&s, command_word(op, sf, lm, tx, vx, mx));
-            std::printf("GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u)\n", op, name.c_str(), sf, lm, tx, vx, mx);
+            const uint32_t word = command_word(op, sf, lm, tx, vx, mx);
+            psx_gte_command(&s, word);
+            std::fputs(capture_command_line(word).c_str(), stdout);
             for (int r = 0; r < CAPTURE_REGISTERS; ++r)
-                std::printf("< r[%d] = 0x%08x\n", r, read_register(s, r));
+                std::fputs(capture_register_line('<', r, read_register(s, r)).c_str(), stdout);
             std::printf("\n");
             progress.update(++written);
         }

@@ -187,11 +187,11 @@ TEST(GteCheck, TracesReplayToTheirFirstDivergence) {
     const std::string trace = std::string(WORK_DIR) + "/host.trace";
     const Result host = run(tool(EXAMPLE_HOST) + " " + trace);
     ASSERT_EQ(host.status, 0) << host.out << host.err;
-    const Result clean = run(tool(GTE_CHECK) + " --trace " + trace + " " + adapter("self"));
+    const Result clean = check("--trace " + trace, "self");
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
     EXPECT_NE(clean.out.find("no divergence in"), std::string::npos) << clean.out;
 
-    const Result diverged = run(tool(GTE_CHECK) + " --trace " + SOURCE_DIR + "/fifo.trace " + adapter("fault_sxyp_no_push"));
+    const Result diverged = check("--trace " + std::string(SOURCE_DIR) + "/fifo.trace", "fault_sxyp_no_push");
     EXPECT_EQ(diverged.status, 1) << diverged.out << diverged.err;
     EXPECT_NE(diverged.out.find("finding 1: write to SXYP: differs in SXY0-SXY2\n"), std::string::npos) << diverged.out;
     EXPECT_NE(diverged.out.find("first seen in line 9 (`mtc2 SXYP 0x00300030`"), std::string::npos) << diverged.out;
@@ -199,7 +199,7 @@ TEST(GteCheck, TracesReplayToTheirFirstDivergence) {
 
     const std::string bad = std::string(WORK_DIR) + "/bad.trace";
     std::ofstream(bad) << "mtc2 0 1\nmtc2 40 1\n";
-    const Result r = run(tool(GTE_CHECK) + " --trace " + bad + " " + adapter("self"));
+    const Result r = check("--trace " + bad, "self");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("bad.trace line 2: register '40' unknown"), std::string::npos) << r.err;
 }
@@ -207,10 +207,10 @@ TEST(GteCheck, TracesReplayToTheirFirstDivergence) {
 TEST(GteCheck, HardwareCapturesThroughAnAdapter) {
     if (std::string(CAPTURES).empty())
         GTEST_SKIP() << "no hardware captures beside the checkout";
-    const Result clean = run(tool(GTE_CHECK) + " --captures " + CAPTURES + " " + adapter("self"));
+    const Result clean = check("--captures " + std::string(CAPTURES), "self");
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
     EXPECT_NE(clean.out.find("every case of 1150 gives the recorded results"), std::string::npos) << clean.out;
-    const Result faulty = run(tool(GTE_CHECK) + " --captures " + CAPTURES + " " + adapter("fault_lm_ignored"));
+    const Result faulty = check("--captures " + std::string(CAPTURES), "fault_lm_ignored");
     EXPECT_EQ(faulty.status, 1) << faulty.out << faulty.err;
     EXPECT_NE(faulty.out.find("finding 1: OP lm=1: differs in IR1-IR3\n"), std::string::npos) << faulty.out;
     EXPECT_NE(faulty.out.find("first seen in Test "), std::string::npos) << faulty.out;
