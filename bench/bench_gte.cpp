@@ -190,18 +190,18 @@ double ns_per_polygon(psx_gte_state s, const std::vector<uint32_t> &m, int64_t i
            static_cast<double>(iterations);
 }
 
-// Items are polygons; `commands` counts the GTE commands among them, per second.
-void BM_GameFrame(benchmark::State &state, Inputs inputs) {
-    const psx_gte_state start = frame_record(inputs, 1234 + static_cast<uint64_t>(state.thread_index()));
-    const std::vector<uint32_t> m = mesh(77 + static_cast<uint64_t>(state.thread_index()));
-    const bool shuffled = inputs == Inputs::varied;
+// The timed loop of a frame row: polygons of mesh `m` from `start`, as
+// run_polygons runs them, for as long as the benchmark asks. Items are
+// polygons; `commands` counts the GTE commands among them, per second.
+template <class Impl>
+void frame_loop(benchmark::State &state, const psx_gte_state &start, const std::vector<uint32_t> &m, bool shuffled) {
     psx_gte_state s = start;
     uint32_t out[9] = {};
     uint32_t index = 0, x = draw_state;
     Cost cost;
     for (auto _ : state) {
         const size_t p = shuffled ? next_draw(x) % MESH : index % MESH;
-        polygon<Module>(s, &m[p * MESH_STRIDE], index, out, cost);
+        polygon<Impl>(s, &m[p * MESH_STRIDE], index, out, cost);
         ++index;
     }
     if (shuffled) // only varied lighting draws, on one thread
@@ -209,6 +209,13 @@ void BM_GameFrame(benchmark::State &state, Inputs inputs) {
     benchmark::DoNotOptimize(out);
     state.SetItemsProcessed(state.iterations());
     state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);
+}
+
+void BM_GameFrame(benchmark::State &state, Inputs inputs) {
+    const psx_gte_state start = frame_record(inputs, 1234 + static_cast<uint64_t>(state.thread_index()));
+    const std::vector<uint32_t> m = mesh(77 + static_cast<uint64_t>(state.thread_index()));
+    const bool shuffled = inputs == Inputs::varied;
+    frame_loop<Module>(state, start, m, shuffled);
     if (state.thread_index() == 0 && state.threads() == 1) {
         double cycles_per_polygon = 0;
         const auto [mine, theirs] = interleaved(
@@ -241,19 +248,7 @@ void BM_RecompiledFrame(benchmark::State &state, Inputs inputs) {
     const psx_gte_state start = frame_record(inputs, 1234);
     const std::vector<uint32_t> m = mesh(77);
     const bool shuffled = inputs == Inputs::varied;
-    psx_gte_state s = start;
-    uint32_t out[9] = {};
-    uint32_t index = 0, x = draw_state;
-    Cost cost;
-    for (auto _ : state) {
-        const size_t p = shuffled ? next_draw(x) % MESH : index % MESH;
-        polygon<Recompiled>(s, &m[p * MESH_STRIDE], index, out, cost);
-        ++index;
-    }
-    draw_state = x;
-    benchmark::DoNotOptimize(out);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["commands"] = benchmark::Counter(static_cast<double>(cost.commands), benchmark::Counter::kIsRate);
+    frame_loop<Recompiled>(state, start, m, shuffled);
     const auto [mine, call_path] = interleaved(
         state.iterations(),
         [&](int64_t n) {

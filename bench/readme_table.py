@@ -37,6 +37,7 @@ def main(path):
         return 2
     rows = {b["run_name"]: b for b in benchmarks if b.get("aggregate_name") == "median"}
     missing = [c + s for c in COMMANDS for s, _ in DISTRIBUTIONS if c + s not in rows]
+    missing += [n for n in OPERATIONS if n not in rows]
     if missing:
         print(f"readme_table.py: {path} has no median for {', '.join(missing[:3])}"
               f"{' ...' if len(missing) > 3 else ''} (run with --benchmark_repetitions)", file=sys.stderr)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -270,6 +271,9 @@ inline constexpr Named commands[] = {
 struct Cost {
     uint64_t commands = 0, cycles = 0;
 };
+// Its command words, as a game's code holds them (some with ignored bits set).
+inline constexpr uint32_t FRAME_RTPT = 0x80030, FRAME_NCLIP = 0x1400006, FRAME_AVSZ3 = 0x158002D,
+                          FRAME_NCCT = 0x108043F, FRAME_NCDT = 0x0F80416, FRAME_MVMVA = 0x4A6012, FRAME_RTPS = 0x180001;
 template <class Impl>
 PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out, Cost &cost) {
     auto run = [&](uint32_t word) {
@@ -279,15 +283,15 @@ PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32
     };
     for (int r = 0; r < 6; ++r)
         Impl::write_data(&s, r, mesh[r]);
-    run(0x80030);
-    run(0x1400006);
+    run(FRAME_RTPT);
+    run(FRAME_NCLIP);
     if (static_cast<int32_t>(Impl::read_data(&s, PSX_GTE_MAC0)) > 0 || (index & 1) != 0) {
-        run(0x158002D);
+        run(FRAME_AVSZ3);
         out[0] = Impl::read_data(&s, PSX_GTE_OTZ);
         for (int r = 0; r < 6; ++r)
             Impl::write_data(&s, r, mesh[6 + r]);
         Impl::write_data(&s, PSX_GTE_RGBC, mesh[12]);
-        run((index & 2) != 0 ? 0x108043F : 0x0F80416);
+        run((index & 2) != 0 ? FRAME_NCCT : FRAME_NCDT);
         for (int r = 0; r < 3; ++r)
             out[1 + r] = Impl::read_data(&s, PSX_GTE_RGB0 + r);
     }
@@ -296,8 +300,8 @@ PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32
     if ((index & 7) == 0) {
         Impl::write_data(&s, PSX_GTE_VXY0, mesh[0]);
         Impl::write_data(&s, PSX_GTE_VZ0, mesh[1]);
-        run(0x4A6012);
-        run(0x180001);
+        run(FRAME_MVMVA);
+        run(FRAME_RTPS);
         out[7] = Impl::read_data(&s, PSX_GTE_SXY2);
         out[8] = Impl::read_ctrl(&s, PSX_GTE_FLAG);
     }
@@ -354,7 +358,7 @@ struct TallyingModule : Module {
 // loads and stores (PSX_GTE_PLAIN_*) done in place on the record, the others
 // through the library. The frame's words are its instructions.
 struct Recompiled {
-    static constexpr uint32_t words[] = {0x80030, 0x1400006, 0x158002D, 0x108043F, 0x0F80416, 0x4A6012, 0x180001};
+    static constexpr uint32_t words[] = {FRAME_RTPT, FRAME_NCLIP, FRAME_AVSZ3, FRAME_NCCT, FRAME_NCDT, FRAME_MVMVA, FRAME_RTPS};
     static constexpr size_t WORDS = std::size(words);
     static inline psx_gte_command_fn entries[WORDS];
     static inline uint32_t costs[WORDS];
@@ -369,7 +373,7 @@ struct Recompiled {
         for (size_t i = 0; i < WORDS; ++i)
             if (words[i] == c)
                 return i;
-        return WORDS;
+        std::abort(); // a word the frame does not issue
     }
     static PSX_GTE_BENCH_INLINE void command(psx_gte_state *s, uint32_t c) { entries[slot(c)](s, c); }
     static PSX_GTE_BENCH_INLINE uint32_t cycles(uint32_t c) { return costs[slot(c)]; }

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs a Windows program under wine, as the emulator of the mingw64 build.
+# Runs a Windows program under wine ($WINE, else wine on the PATH), as the
+# emulator of the mingw64 build.
 # Wine's own service processes inherit the program's output and live on after
 # it, so a caller reading that output to its end (CTest) would wait for them:
 # the program writes to files here, copied out once it exits. A wineserver
@@ -7,7 +8,7 @@
 # one is already running, starting it again only fails quietly).
 wineserver -p10 </dev/null >/dev/null 2>&1
 out=$(mktemp) && err=$(mktemp) || exit 125
-wine "$@" >"$out" 2>"$err"
+"${WINE:-wine}" "$@" >"$out" 2>"$err"
 status=$?
 cat "$out"
 cat "$err" >&2
