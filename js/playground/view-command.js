@@ -43,12 +43,13 @@ export function createCommandForm(form, { onRun, onChange }) {
     cycles.textContent = n > 0 ? `${n} cycles` : 'no cycles: the coprocessor only clears FLAG';
   }
 
-  function set(newWord, options) {
+  // A new word from the form (onChange hears of it) or from the page (notify false).
+  function set(newWord, options, notify = true) {
     word = newWord >>> 0;
     error.textContent = '';
     wordInput.removeAttribute('aria-invalid');
     show(options);
-    onChange(word);
+    if (notify) onChange(word);
   }
 
   op.addEventListener('change', () => {
@@ -79,11 +80,6 @@ export function createCommandForm(form, { onRun, onChange }) {
 
   return {
     get word() { return word; },
-    setWord(newWord) {
-      word = newWord >>> 0;
-      error.textContent = '';
-      wordInput.removeAttribute('aria-invalid');
-      show();
-    },
+    setWord: (newWord) => set(newWord, undefined, false),
   };
 }
