@@ -8,7 +8,7 @@ set(psx_gte_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/psx_gte)
 set(psx_gte_libraries psx_gte)
 if(TARGET psx_gte_check)
   list(APPEND psx_gte_libraries psx_gte_check)
-  install(FILES ${PROJECT_SOURCE_DIR}/psx/gte_check.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/psx)
+  install(FILES ${PROJECT_SOURCE_DIR}/check/include/psx/gte_check.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/psx)
 endif()
 install(TARGETS ${psx_gte_libraries} EXPORT psx_gte-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -23,7 +23,7 @@
 
 /* Version of this interface; the build reads it from here too. */
 #define PSX_GTE_VERSION_MAJOR 1
-#define PSX_GTE_VERSION_MINOR 3
+#define PSX_GTE_VERSION_MINOR 4
 #define PSX_GTE_VERSION_PATCH 0
 
 /* Marks the exported symbols; everything else in the library is hidden. */
@@ -122,6 +122,101 @@ enum psx_gte_control_register { PSX_GTE_CONTROL_REGISTERS(PSX_GTE_ENUMERATOR_) }
 #define PSX_GTE_PLAIN_DATA_WRITES  UINT32_C(0x0FFF7FFF) /* all but SXYP, IRGB, ORGB, LZCS, LZCR */
 #define PSX_GTE_PLAIN_CTRL_READS   UINT32_C(0x93EFEFEF) /* all but RT33, L33, LB3, H, DQA, ZSF3, ZSF4 */
 #define PSX_GTE_PLAIN_CTRL_WRITES  UINT32_C(0x7FFFFFFF) /* all but FLAG */
+
+/*
+ * The command word. Bits 0-5 are the opcode; the fields below are what a
+ * command may read besides it, and every other bit is ignored.
+ */
+#define PSX_GTE_OPCODE_SHIFT 0
+#define PSX_GTE_OPCODE_MASK  0x0000003Fu
+#define PSX_GTE_LM_SHIFT     10          /* lm: clamp IR results at 0 instead of -0x8000 */
+#define PSX_GTE_LM_MASK      0x00000400u
+#define PSX_GTE_CV_SHIFT     13          /* cv: MVMVA's translation */
+#define PSX_GTE_CV_MASK      0x00006000u
+#define PSX_GTE_V_SHIFT      15          /* v: MVMVA's vector */
+#define PSX_GTE_V_MASK       0x00018000u
+#define PSX_GTE_MX_SHIFT     17          /* mx: MVMVA's matrix */
+#define PSX_GTE_MX_MASK      0x00060000u
+#define PSX_GTE_SF_SHIFT     19          /* sf: shift results right by 12 */
+#define PSX_GTE_SF_MASK      0x00080000u
+
+/* The fields by their lower-case name and prefix, in the order a disassembly shows them. */
+#define PSX_GTE_COMMAND_FIELDS(X) X(sf, SF) X(lm, LM) X(mx, MX) X(v, V) X(cv, CV)
+
+/* A command word from its opcode and fields (0 for the fields a command does not read). */
+#define PSX_GTE_COMMAND_WORD(op, sf, lm, mx, v, cv)                                    \
+    ((((uint32_t)(op) << PSX_GTE_OPCODE_SHIFT) & PSX_GTE_OPCODE_MASK) |                  \
+     (((uint32_t)(sf) << PSX_GTE_SF_SHIFT) & PSX_GTE_SF_MASK) |                          \
+     (((uint32_t)(lm) << PSX_GTE_LM_SHIFT) & PSX_GTE_LM_MASK) |                          \
+     (((uint32_t)(mx) << PSX_GTE_MX_SHIFT) & PSX_GTE_MX_MASK) |                          \
+     (((uint32_t)(v) << PSX_GTE_V_SHIFT) & PSX_GTE_V_MASK) |                             \
+     (((uint32_t)(cv) << PSX_GTE_CV_SHIFT) & PSX_GTE_CV_MASK))
+
+/* The 22 commands the hardware recognises, by mnemonic and opcode; the other 42 opcodes only clear FLAG. */
+#define PSX_GTE_COMMANDS(X)                                                                \
+    X(RTPS, 0x01) X(NCLIP, 0x06) X(OP, 0x0C) X(DPCS, 0x10) X(INTPL, 0x11) X(MVMVA, 0x12)    \
+    X(NCDS, 0x13) X(CDP, 0x14) X(NCDT, 0x16) X(NCCS, 0x1B) X(CC, 0x1C) X(NCS, 0x1E)         \
+    X(NCT, 0x20) X(SQR, 0x28) X(DCPL, 0x29) X(DPCT, 0x2A) X(AVSZ3, 0x2D) X(AVSZ4, 0x2E)     \
+    X(RTPT, 0x30) X(GPF, 0x3D) X(GPL, 0x3E) X(NCCT, 0x3F)
+
+#define PSX_GTE_OPCODE_ENUMERATOR_(name, opcode) PSX_GTE_OP_##name = opcode,
+/* Opcodes: PSX_GTE_OP_RTPS (0x01) ... PSX_GTE_OP_NCCT (0x3F). */
+enum psx_gte_opcode { PSX_GTE_COMMANDS(PSX_GTE_OPCODE_ENUMERATOR_) };
+#undef PSX_GTE_OPCODE_ENUMERATOR_
+
+/* MVMVA's operands, by the value of their field. The fourth matrix is no stored matrix:
+ * the hardware multiplies by a mix of RGBC's red, IR0, RT13 and RT22. */
+#define PSX_GTE_MVMVA_MATRICES(X) X(RT) X(LLM) X(LCM) X(RESERVED)
+#define PSX_GTE_MVMVA_VECTORS(X) X(V0) X(V1) X(V2) X(IR)
+#define PSX_GTE_MVMVA_TRANSLATIONS(X) X(TR) X(BK) X(FC) X(NONE)
+
+#define PSX_GTE_MX_ENUMERATOR_(name) PSX_GTE_MX_##name,
+#define PSX_GTE_V_ENUMERATOR_(name) PSX_GTE_V_##name,
+#define PSX_GTE_CV_ENUMERATOR_(name) PSX_GTE_CV_##name,
+/* mx: PSX_GTE_MX_RT (0) ... PSX_GTE_MX_RESERVED (3). */
+enum psx_gte_mvmva_matrix { PSX_GTE_MVMVA_MATRICES(PSX_GTE_MX_ENUMERATOR_) };
+/* v: PSX_GTE_V_V0 (0) ... PSX_GTE_V_IR (3, IR1-IR3). */
+enum psx_gte_mvmva_vector { PSX_GTE_MVMVA_VECTORS(PSX_GTE_V_ENUMERATOR_) };
+/* cv: PSX_GTE_CV_TR (0) ... PSX_GTE_CV_NONE (3). */
+enum psx_gte_mvmva_translation { PSX_GTE_MVMVA_TRANSLATIONS(PSX_GTE_CV_ENUMERATOR_) };
+#undef PSX_GTE_MX_ENUMERATOR_
+#undef PSX_GTE_V_ENUMERATOR_
+#undef PSX_GTE_CV_ENUMERATOR_
+
+/*
+ * What one command word does, as psx_gte_describe_command fills it in. The
+ * register masks have bit r for register r. A register outside the read
+ * masks never changes any result or hook call of the command; every register
+ * inside them changes some result on some record. A register outside the
+ * write masks never changes. Recompilers may keep the other registers in
+ * host registers across the command; debuggers may show what it touched.
+ */
+typedef struct psx_gte_command_info {
+    const char *mnemonic;   /* "RTPS" ... "NCCT"; null for an unrecognised opcode */
+    uint32_t opcode;        /* bits 0-5 of the word */
+    uint32_t cycles;        /* as psx_gte_command_cycles: 0 for an unrecognised opcode */
+    uint32_t fields;        /* the fields it reads, as PSX_GTE_SF_MASK | PSX_GTE_LM_MASK | ... */
+    uint32_t data_reads;    /* data registers it reads */
+    uint32_t data_writes;   /* data registers it may write */
+    uint32_t ctrl_reads;    /* control registers it reads (never FLAG: it is cleared first) */
+    uint32_t ctrl_writes;   /* control registers it may write: FLAG, for every word */
+    const char *mx, *v, *cv; /* MVMVA's operands by name ("RT", "V0", "TR"); null for other words */
+} psx_gte_command_info;
+
+/*
+ * Fills *info (when not null) for exactly this word: MVMVA's masks follow its
+ * mx, v and cv. Returns nonzero when the opcode is recognised; for one that
+ * is not, *info holds only its opcode and FLAG in ctrl_writes (such a word
+ * only clears FLAG).
+ */
+PSX_GTE_API int psx_gte_describe_command(uint32_t command, psx_gte_command_info *info);
+
+/*
+ * The name of FLAG bit `bit` (12-31) as the PSX_GTE_FLAG_ macros give it
+ * without their prefix: "ERROR" (31), "MAC1_POS" (30) ... "IR0_SAT" (12).
+ * Null for bits 0-11, which are always 0, and for bit numbers above 31.
+ */
+PSX_GTE_API const char *psx_gte_flag_bit_name(unsigned bit);
 
 /*
  * Clears all 64 registers of *s to 0. The vertex hook stays installed.
@@ -234,6 +329,27 @@ typedef void (*psx_gte_precise_vertex_hook_fn)(const psx_gte_precise_vertex *ver
  * no command runs on another thread.
  */
 PSX_GTE_API void psx_gte_set_precise_vertex_hook(psx_gte_precise_vertex_hook_fn fn, void *user);
+
+/*
+ * Hooks for one call of psx_gte_command_with_hooks: a host that keeps a hook
+ * per coprocessor (or per thread) passes its own with each command, where the
+ * module-wide hooks above would have to be swapped around it.
+ */
+typedef void (*psx_gte_user_vertex_hook_fn)(int32_t vx, int32_t vy, int32_t vz, int32_t sx2, int32_t sy2,
+                                            void *user);
+typedef struct psx_gte_hooks {
+    psx_gte_user_vertex_hook_fn vertex;     /* as psx_gte_vertex_hook, with `user`; null: no call */
+    psx_gte_precise_vertex_hook_fn precise; /* as the precise hook, after `vertex`; null: no call */
+    void *user;                             /* passed to both */
+} psx_gte_hooks;
+
+/*
+ * Runs a command word exactly as psx_gte_command does, but RTPS and RTPT call
+ * the hooks in *hooks instead of the module-wide ones (a null `hooks` or
+ * member: no call). Never reads the module-wide hooks, so records on several
+ * threads may each run with hooks of their own at the same time.
+ */
+PSX_GTE_API void psx_gte_command_with_hooks(psx_gte_state *s, uint32_t command, const psx_gte_hooks *hooks);
 
 /*
  * The number of CPU cycles (33.8688 MHz) the coprocessor is busy with this

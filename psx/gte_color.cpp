@@ -1,6 +1,6 @@
 // The fourteen lighting and colour commands, each a fixed chain of steps.
-#include "psx/gte_arith.h"
-#include "psx/gte_commands.h"
+#include "psx/private/gte_arith.h"
+#include "psx/private/gte_entries.h"
 
 namespace psx::gte {
 namespace {
@@ -93,31 +93,35 @@ PSX_GTE_INLINE MacIr normal_color_triple(psx_gte_state &s, int shift, int lm, ui
 
 } // namespace
 
-// A command body with the record `s`, `shift`, `lm` and the FLAG word `flag`
-// in scope; the body yields the MAC1-MAC3 and IR1-IR3 that the command leaves.
-#define PSX_GTE_COLOR_COMMAND(name, body)                                                               \
-    template <int Shift, int Lm>                                                                        \
-    PSX_GTE_INLINE MacIr name##_steps(psx_gte_state &s, uint32_t &flag) {                               \
-        constexpr int shift = Shift, lm = Lm;                                                           \
-        body;                                                                                           \
-    }                                                                                                   \
-    template <int Shift, int Lm>                                                                        \
-    uint32_t name(psx_gte_state &s, uint32_t) {                                                         \
-        uint32_t flag = 0;                                                                              \
-        store(s, name##_steps<Shift, Lm>(s, flag));                                                     \
-        return flag;                                                                                    \
-    }                                                                                                   \
-    PSX_GTE_INSTANTIATE(name)
+// A colour command is a chain of steps (steps<Shift, Lm>(s, flag)) that
+// yields the MAC1-MAC3 and IR1-IR3 it leaves; run stores them.
+template <class Chain>
+struct ColorCommand {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
+        uint32_t flag = 0;
+        store(s, Chain::template steps<Shift, Lm>(s, flag));
+        return flag;
+    }
+};
 
-PSX_GTE_COLOR_COMMAND(cmd_dpcs, return depth_cue_color(s, s.data[RGBC], shift, lm, flag));
+struct Dpcs : ColorCommand<Dpcs> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        return depth_cue_color(s, s.data[RGBC], Shift, Lm, flag);
+    }
+};
 
 // RGB0 is read afresh for each pass, so the passes take the three entries in turn.
-PSX_GTE_COLOR_COMMAND(cmd_dpct, {
-    MacIr out;
-    for (int pass = 0; pass < 3; ++pass)
-        out = depth_cue_color(s, s.data[RGB0], shift, lm, flag);
-    return out;
-});
+struct Dpct : ColorCommand<Dpct> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        MacIr out;
+        for (int pass = 0; pass < 3; ++pass)
+            out = depth_cue_color(s, s.data[RGB0], Shift, Lm, flag);
+        return out;
+    }
+};
 
 // INTPL, DCPL and GPF scale colours by factors in the record, and their
 // results leave 0..255 on a large share of channels in any scene: their
@@ -125,48 +129,102 @@ PSX_GTE_COLOR_COMMAND(cmd_dpct, {
 // branch predictor learns the benchmark's sixteen records, and make them 1.6
 // to 1.9 times as fast on varied ones. GPL's lost a fifth on game-like records
 // and gained too little to keep it under 20 times the console: a branch.
-PSX_GTE_COLOR_COMMAND(cmd_intpl,
-                      return interpolate<Clamp::select>(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
-                                                        int64_t{load_low16s(s.data[IR2])} << FRACTION_BITS,
-                                                        int64_t{load_low16s(s.data[IR3])} << FRACTION_BITS, shift, lm,
-                                                        flag));
+struct Intpl : ColorCommand<Intpl> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        return interpolate<Clamp::select>(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
+                                          int64_t{load_low16s(s.data[IR2])} << FRACTION_BITS,
+                                          int64_t{load_low16s(s.data[IR3])} << FRACTION_BITS, Shift, Lm, flag);
+    }
+};
 
-PSX_GTE_COLOR_COMMAND(cmd_dcpl, return color_step_cd<Clamp::select>(s, ir_of(s), shift, lm, flag));
+struct Dcpl : ColorCommand<Dcpl> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        return color_step_cd<Clamp::select>(s, ir_of(s), Shift, Lm, flag);
+    }
+};
 
-PSX_GTE_COLOR_COMMAND(cmd_ncds, return normal_color_single<Finish::depth>(s, shift, lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_nccs, return normal_color_single<Finish::product>(s, shift, lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_ncs, return normal_color_single<Finish::light>(s, shift, lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_ncdt, return normal_color_triple<Finish::depth>(s, shift, lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_ncct, return normal_color_triple<Finish::product>(s, shift, lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_nct, return normal_color_triple<Finish::light>(s, shift, lm, flag));
+// The normal-colour commands: one vertex (V0) or three, finished as F says.
+template <Finish F>
+struct NormalColorSingle : ColorCommand<NormalColorSingle<F>> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        return normal_color_single<F>(s, Shift, Lm, flag);
+    }
+};
+template <Finish F>
+struct NormalColorTriple : ColorCommand<NormalColorTriple<F>> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        return normal_color_triple<F>(s, Shift, Lm, flag);
+    }
+};
+struct Ncds : NormalColorSingle<Finish::depth> {};
+struct Nccs : NormalColorSingle<Finish::product> {};
+struct Ncs : NormalColorSingle<Finish::light> {};
+struct Ncdt : NormalColorTriple<Finish::depth> {};
+struct Ncct : NormalColorTriple<Finish::product> {};
+struct Nct : NormalColorTriple<Finish::light> {};
 
 // CC and CDP start from whatever IR1-IR3 hold. CDP's step 2 is a select: free
 // on game-like records and 1.4 times as fast on varied ones; CC's costs a
 // quarter of its time on game-like records (a short chain, whose latency the
 // select lengthens) and stays a branch.
-PSX_GTE_COLOR_COMMAND(cmd_cdp, return color_step_cd(s, light_step2<Clamp::select>(s, ir_of(s), shift, lm, flag), shift,
-                                                    lm, flag));
-PSX_GTE_COLOR_COMMAND(cmd_cc, return color_step_cc(s, light_step2(s, ir_of(s), shift, lm, flag), shift, lm, flag));
+struct Cdp : ColorCommand<Cdp> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        return color_step_cd(s, light_step2<Clamp::select>(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
+    }
+};
 
-PSX_GTE_COLOR_COMMAND(cmd_gpf, {
-    const int64_t ir0 = load_low16s(s.data[IR0]);
-    const MacIr in = ir_of(s);
-    MacIr out;
-    for (int n = 1; n <= 3; ++n)
-        mac_ir(out, n, ir0 * in.ir[n - 1], shift, lm, flag);
-    push_color<Clamp::select>(s, out, flag);
-    return out;
-});
+struct Cc : ColorCommand<Cc> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        return color_step_cc(s, light_step2(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
+    }
+};
+
+struct Gpf : ColorCommand<Gpf> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        const int64_t ir0 = load_low16s(s.data[IR0]);
+        const MacIr in = ir_of(s);
+        MacIr out;
+        for (int n = 1; n <= 3; ++n)
+            mac_ir(out, n, ir0 * in.ir[n - 1], Shift, Lm, flag);
+        push_color<Clamp::select>(s, out, flag);
+        return out;
+    }
+};
 
 // GPL widens MACn and scales it up by the shift before the product is added.
-PSX_GTE_COLOR_COMMAND(cmd_gpl, {
-    const int64_t ir0 = load_low16s(s.data[IR0]);
-    const MacIr in = ir_of(s);
-    MacIr out;
-    for (int n = 1; n <= 3; ++n)
-        mac_ir(out, n, (int64_t{s.data[MAC0 + n]} << shift) + ir0 * in.ir[n - 1], shift, lm, flag);
-    push_color(s, out, flag);
-    return out;
-});
+struct Gpl : ColorCommand<Gpl> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
+        const int64_t ir0 = load_low16s(s.data[IR0]);
+        const MacIr in = ir_of(s);
+        MacIr out;
+        for (int n = 1; n <= 3; ++n)
+            mac_ir(out, n, (int64_t{s.data[MAC0 + n]} << Shift) + ir0 * in.ir[n - 1], Shift, Lm, flag);
+        push_color(s, out, flag);
+        return out;
+    }
+};
+
+template struct Entries<Dpcs>;
+template struct Entries<Dpct>;
+template struct Entries<Intpl>;
+template struct Entries<Dcpl>;
+template struct Entries<Ncds>;
+template struct Entries<Nccs>;
+template struct Entries<Ncs>;
+template struct Entries<Ncdt>;
+template struct Entries<Ncct>;
+template struct Entries<Nct>;
+template struct Entries<Cdp>;
+template struct Entries<Cc>;
+template struct Entries<Gpf>;
+template struct Entries<Gpl>;
 
 } // namespace psx::gte

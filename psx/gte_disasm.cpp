@@ -1,5 +1,5 @@
 // Readable command words and register names, for hosts' debuggers.
-#include "psx/gte_commands.h"
+#include "psx/private/gte_commands.h"
 
 #include <cstddef>
 
@@ -10,11 +10,6 @@ namespace {
 constexpr const char *data_names[REGISTER_COUNT] = {PSX_GTE_DATA_REGISTERS(PSX_GTE_NAME_)};
 constexpr const char *control_names[REGISTER_COUNT] = {PSX_GTE_CONTROL_REGISTERS(PSX_GTE_NAME_)};
 #undef PSX_GTE_NAME_
-
-// MVMVA's operand names; matrix 3 is not a stored matrix but a mix of registers.
-constexpr const char *matrix_names[4] = {"RT", "LLM", "LCM", "RESERVED"};
-constexpr const char *vector_names[4] = {"V0", "V1", "V2", "IR"};
-constexpr const char *translation_names[4] = {"TR", "BK", "FC", "NONE"};
 
 // Appends text to a caller's buffer, snprintf-like: counts every character,
 // stores only what fits before the terminator.
@@ -64,14 +59,18 @@ extern "C" size_t psx_gte_disassemble(uint32_t command, char *buf, size_t size) 
     Writer out(buf, size);
     const uint32_t op = cmd_opcode(command);
     const Command &c = command_table[op];
-    if (c.mnemonic == nullptr)
+    if (c.cycles == 0)
         return out.text("UNRECOGNISED op=0x").hex2(op).finish();
-    out.text(c.mnemonic);
-    if (c.fields != Fields::none)
-        out.text(" sf=").digit(static_cast<unsigned>(cmd_sf(command))).text(" lm=").digit(static_cast<unsigned>(cmd_lm(command)));
-    if (c.fields == Fields::mvmva)
-        out.text(" mx=").text(matrix_names[cmd_mx(command)]).text(" v=").text(vector_names[cmd_v(command)])
-            .text(" cv=").text(translation_names[cmd_cv(command)]);
+    out.text(mnemonics[op]);
+    for (const Field &f : fields) {
+        if ((c.fields & f.mask) == 0)
+            continue;
+        out.text(" ").text(f.name).text("=");
+        if (f.value_names != nullptr)
+            out.text(f.value_names[f.of(command)]);
+        else
+            out.digit(f.of(command));
+    }
     return out.finish();
 }
 

@@ -1,6 +1,6 @@
 // NCLIP, OP, SQR, AVSZ3 and AVSZ4: the commands built on the accumulators alone.
-#include "psx/gte_arith.h"
-#include "psx/gte_commands.h"
+#include "psx/private/gte_arith.h"
+#include "psx/private/gte_entries.h"
 
 namespace psx::gte {
 namespace {
@@ -17,58 +17,68 @@ PSX_GTE_INLINE uint32_t average_depth(psx_gte_state &s, int32_t zsf, int64_t sum
 
 } // namespace
 
-template <int Shift, int Lm>
-uint32_t cmd_nclip(psx_gte_state &s, uint32_t) {
-    const int64_t x0 = load_low16s(s.data[SXY0]), y0 = load_high16s(s.data[SXY0]);
-    const int64_t x1 = load_low16s(s.data[SXY1]), y1 = load_high16s(s.data[SXY1]);
-    const int64_t x2 = load_low16s(s.data[SXY2]), y2 = load_high16s(s.data[SXY2]);
-    const int64_t v = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
-    s.data[MAC0] = wrap32(v);
-    return mac0_flags(v);
-}
+struct Nclip {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
+        const int64_t x0 = load_low16s(s.data[SXY0]), y0 = load_high16s(s.data[SXY0]);
+        const int64_t x1 = load_low16s(s.data[SXY1]), y1 = load_high16s(s.data[SXY1]);
+        const int64_t x2 = load_low16s(s.data[SXY2]), y2 = load_high16s(s.data[SXY2]);
+        const int64_t v = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
+        s.data[MAC0] = wrap32(v);
+        return mac0_flags(v);
+    }
+};
 
-template <int Shift, int Lm>
-uint32_t cmd_op(psx_gte_state &s, uint32_t) {
-    const int64_t ir1 = load_low16s(s.data[IR1]), ir2 = load_low16s(s.data[IR2]), ir3 = load_low16s(s.data[IR3]);
-    const int64_t d1 = load_low16s(s.ctrl[RT11RT12]), d2 = load_low16s(s.ctrl[RT22RT23]), d3 = load_low16s(s.ctrl[RT33]);
-    // The differences fit 32 bits, so the 44-bit test never fires.
-    uint32_t flag = 0;
-    MacIr out;
-    mac_ir(out, 1, d2 * ir3 - d3 * ir2, Shift, Lm, flag);
-    mac_ir(out, 2, d3 * ir1 - d1 * ir3, Shift, Lm, flag);
-    mac_ir(out, 3, d1 * ir2 - d2 * ir1, Shift, Lm, flag);
-    store(s, out);
-    return flag;
-}
+struct Op {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
+        const int64_t ir1 = load_low16s(s.data[IR1]), ir2 = load_low16s(s.data[IR2]), ir3 = load_low16s(s.data[IR3]);
+        const int64_t d1 = load_low16s(s.ctrl[RT11RT12]), d2 = load_low16s(s.ctrl[RT22RT23]), d3 = load_low16s(s.ctrl[RT33]);
+        // The differences fit 32 bits, so the 44-bit test never fires.
+        uint32_t flag = 0;
+        MacIr out;
+        mac_ir(out, 1, d2 * ir3 - d3 * ir2, Shift, Lm, flag);
+        mac_ir(out, 2, d3 * ir1 - d1 * ir3, Shift, Lm, flag);
+        mac_ir(out, 3, d1 * ir2 - d2 * ir1, Shift, Lm, flag);
+        store(s, out);
+        return flag;
+    }
+};
 
-template <int Shift, int Lm>
-uint32_t cmd_sqr(psx_gte_state &s, uint32_t) {
-    uint32_t flag = 0;
-    const MacIr in = ir_of(s);
-    MacIr out;
-    for (int n = 1; n <= 3; ++n)
-        mac_ir(out, n, int64_t{in.ir[n - 1]} * in.ir[n - 1], Shift, Lm, flag);
-    store(s, out);
-    return flag;
-}
+struct Sqr {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
+        uint32_t flag = 0;
+        const MacIr in = ir_of(s);
+        MacIr out;
+        for (int n = 1; n <= 3; ++n)
+            mac_ir(out, n, int64_t{in.ir[n - 1]} * in.ir[n - 1], Shift, Lm, flag);
+        store(s, out);
+        return flag;
+    }
+};
 
-template <int Shift, int Lm>
-uint32_t cmd_avsz3(psx_gte_state &s, uint32_t) {
-    return average_depth(s, load_low16s(s.ctrl[ZSF3]),
-                         int64_t{low16u(s.data[SZ1])} + low16u(s.data[SZ2]) + low16u(s.data[SZ3]));
-}
+struct Avsz3 {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
+        return average_depth(s, load_low16s(s.ctrl[ZSF3]),
+                             int64_t{low16u(s.data[SZ1])} + low16u(s.data[SZ2]) + low16u(s.data[SZ3]));
+    }
+};
 
-template <int Shift, int Lm>
-uint32_t cmd_avsz4(psx_gte_state &s, uint32_t) {
-    return average_depth(s, load_low16s(s.ctrl[ZSF4]),
-                         int64_t{low16u(s.data[SZ0])} + low16u(s.data[SZ1]) + low16u(s.data[SZ2]) +
-                             low16u(s.data[SZ3]));
-}
+struct Avsz4 {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
+        return average_depth(s, load_low16s(s.ctrl[ZSF4]),
+                             int64_t{low16u(s.data[SZ0])} + low16u(s.data[SZ1]) + low16u(s.data[SZ2]) +
+                                 low16u(s.data[SZ3]));
+    }
+};
 
-PSX_GTE_INSTANTIATE(cmd_nclip);
-PSX_GTE_INSTANTIATE(cmd_op);
-PSX_GTE_INSTANTIATE(cmd_sqr);
-PSX_GTE_INSTANTIATE(cmd_avsz3);
-PSX_GTE_INSTANTIATE(cmd_avsz4);
+template struct Entries<Nclip>;
+template struct Entries<Op>;
+template struct Entries<Sqr>;
+template struct Entries<Avsz3>;
+template struct Entries<Avsz4>;
 
 } // namespace psx::gte

@@ -1,13 +1,9 @@
 // MVMVA: one of four matrices times one of four vectors plus one of four translations.
-#include "psx/gte_arith.h"
-#include "psx/gte_commands.h"
+#include "psx/private/gte_arith.h"
+#include "psx/private/gte_entries.h"
 
 namespace psx::gte {
 namespace {
-
-enum : int { MX_RT = 0, MX_LLM = 1, MX_LCM = 2, MX_DEGENERATE = 3 };
-enum : int { V_IR = 3 };
-enum : int { CV_TR = 0, CV_BK = 1, CV_FC = 2, CV_NONE = 3 };
 
 // The hardware has no fourth matrix; that selection reads a mix of
 // registers, packed here into five words as the matrix registers are.
@@ -22,62 +18,66 @@ PSX_GTE_INLINE void degenerate_matrix(const psx_gte_state &s, int32_t words[5]) 
 }
 
 inline constexpr int matrix_base[3] = {RT11RT12, L11L12, LR1LR2};
+static_assert(PSX_GTE_MX_RT == 0 && PSX_GTE_MX_LLM == 1 && PSX_GTE_MX_LCM == 2);
 inline constexpr int translation_base[3] = {TRX, RBK, RFC};
+static_assert(PSX_GTE_CV_TR == 0 && PSX_GTE_CV_BK == 1 && PSX_GTE_CV_FC == 2);
 inline constexpr int32_t no_translation[3] = {0, 0, 0};
 
 } // namespace
 
-template <int Shift, int Lm>
-uint32_t cmd_mvmva(psx_gte_state &s, uint32_t command) {
-    // Every operand is read before any result is written (v = IR uses the old IR1-IR3).
-    const int mx = cmd_mx(command);
-    int32_t degenerate[5];
-    if (mx == MX_DEGENERATE) [[unlikely]]
-        degenerate_matrix(s, degenerate);
-    const MatrixView m{mx != MX_DEGENERATE ? &s.ctrl[matrix_base[mx]] : degenerate};
+struct Mvmva {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t command) {
+        // Every operand is read before any result is written (v = IR uses the old IR1-IR3).
+        const int mx = cmd_mx(command);
+        int32_t degenerate[5];
+        if (mx == PSX_GTE_MX_RESERVED) [[unlikely]]
+            degenerate_matrix(s, degenerate);
+        const MatrixView m{mx != PSX_GTE_MX_RESERVED ? &s.ctrl[matrix_base[mx]] : degenerate};
 
-    const int v = cmd_v(command);
-    int32_t vec[3];
-    if (v == V_IR) {
-        for (int i = 0; i < 3; ++i)
-            vec[i] = load_low16s(s.data[IR1 + i]);
-    } else {
-        vec[0] = load_low16s(s.data[VXY0 + 2 * v]);
-        vec[1] = load_high16s(s.data[VXY0 + 2 * v]);
-        vec[2] = load_low16s(s.data[VZ0 + 2 * v]);
-    }
+        const int v = cmd_v(command);
+        int32_t vec[3];
+        if (v == PSX_GTE_V_IR) {
+            for (int i = 0; i < 3; ++i)
+                vec[i] = load_low16s(s.data[IR1 + i]);
+        } else {
+            vec[0] = load_low16s(s.data[VXY0 + 2 * v]);
+            vec[1] = load_high16s(s.data[VXY0 + 2 * v]);
+            vec[2] = load_low16s(s.data[VZ0 + 2 * v]);
+        }
 
-    const int cv = cmd_cv(command);
-    const int32_t *t = cv != CV_NONE ? &s.ctrl[translation_base[cv]] : no_translation;
+        const int cv = cmd_cv(command);
+        const int32_t *t = cv != PSX_GTE_CV_NONE ? &s.ctrl[translation_base[cv]] : no_translation;
 
-    uint32_t flag = 0;
-    if (cv != CV_FC) [[likely]] {
-        int64_t sum[3];
-        for (int r = 0; r < 3; ++r)
-            sum[r] = matrix_row(r, m, t[r], vec[0], vec[1], vec[2], flag);
-        // Games use lm to light with MVMVA, where the clamp at 0 is common.
+        uint32_t flag = 0;
+        if (cv != PSX_GTE_CV_FC) [[likely]] {
+            int64_t sum[3];
+            for (int r = 0; r < 3; ++r)
+                sum[r] = matrix_row(r, m, t[r], vec[0], vec[1], vec[2], flag);
+            // Games use lm to light with MVMVA, where the clamp at 0 is common.
+            MacIr out;
+            for (int r = 0; r < 3; ++r)
+                out.mac[r] = wrap32(sum[r] >> Shift);
+            clamp_ir_lit<Clamp::select>(out, Lm, flag);
+            store(s, out);
+            return flag;
+        }
         MacIr out;
-        for (int r = 0; r < 3; ++r)
-            out.mac[r] = wrap32(sum[r] >> Shift);
-        clamp_ir_lit<Clamp::select>(out, Lm, flag);
+        for (int r = 1; r <= 3; ++r) {
+            // Far colour: the hardware drops the translation and first column from
+            // the result, but their partial sum still raises MAC and IR flags.
+            const int k = 3 * (r - 1);
+            const int64_t partial = (int64_t{t[r - 1]} << FRACTION_BITS) + int64_t{m(k)} * vec[0];
+            flag |= acc_flags(r, partial);
+            const int32_t u = scaled_mac(partial, Shift);
+            flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
+            mac_ir(out, r, int64_t{m(k + 1)} * vec[1] + int64_t{m(k + 2)} * vec[2], Shift, Lm, flag);
+        }
         store(s, out);
         return flag;
     }
-    MacIr out;
-    for (int r = 1; r <= 3; ++r) {
-        // Far colour: the hardware drops the translation and first column from
-        // the result, but their partial sum still raises MAC and IR flags.
-        const int k = 3 * (r - 1);
-        const int64_t partial = (int64_t{t[r - 1]} << FRACTION_BITS) + int64_t{m(k)} * vec[0];
-        flag |= acc_flags(r, partial);
-        const int32_t u = scaled_mac(partial, Shift);
-        flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
-        mac_ir(out, r, int64_t{m(k + 1)} * vec[1] + int64_t{m(k + 2)} * vec[2], Shift, Lm, flag);
-    }
-    store(s, out);
-    return flag;
-}
+};
 
-PSX_GTE_INSTANTIATE(cmd_mvmva);
+template struct Entries<Mvmva>;
 
 } // namespace psx::gte

@@ -1,5 +1,5 @@
 // The register file: clearing a record and the CPU's view of the 64 registers.
-#include "psx/gte_internal.h"
+#include "psx/private/gte_internal.h"
 
 #include <bit>
 #include <cstddef>

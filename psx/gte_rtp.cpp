@@ -1,7 +1,7 @@
 // RTPS and RTPT: rotation, translation and perspective projection of vertices.
-#include "psx/gte_arith.h"
-#include "psx/gte_commands.h"
-#include "psx/gte_unr.h"
+#include "psx/private/gte_arith.h"
+#include "psx/private/gte_entries.h"
+#include "psx/private/gte_unr.h"
 
 extern "C" {
 psx_gte_vertex_hook_fn psx_gte_vertex_hook = nullptr;
@@ -121,15 +121,37 @@ PSX_GTE_INLINE uint32_t project_three(psx_gte_state &s, uint32_t &flag) {
     return v2.q;
 }
 
-// The hooks, with the record holding the vertex's results.
-PSX_GTE_INLINE void call_hooks(const Vertex &v, int n) {
-    if (const psx_gte_vertex_hook_fn hook = psx_gte_vertex_hook) [[unlikely]]
-        hook(v.vx, v.vy, v.vz, v.sx2, v.sy2);
-    if (const psx_gte_precise_vertex_hook_fn precise = precise_hook) [[unlikely]] {
-        const psx_gte_precise_vertex pv{n, v.vx, v.vy, v.vz, v.x, v.y, v.z, v.q, v.sx2, v.sy2, v.sz3};
-        precise(&pv, precise_user);
+// Where a command finds the hooks it calls after each vertex, with the record
+// holding the vertex's results: the module-wide pointers (psx_gte_command),
+// or the ones given with the call (psx_gte_command_with_hooks).
+struct ModuleHooks {
+    PSX_GTE_INLINE bool no_vertex() const { return psx_gte_vertex_hook == nullptr; }
+    PSX_GTE_INLINE bool no_precise() const { return precise_hook == nullptr; }
+    PSX_GTE_INLINE void call(const Vertex &v, int n) const {
+        if (const psx_gte_vertex_hook_fn hook = psx_gte_vertex_hook) [[unlikely]]
+            hook(v.vx, v.vy, v.vz, v.sx2, v.sy2);
+        if (const psx_gte_precise_vertex_hook_fn precise = precise_hook) [[unlikely]] {
+            const psx_gte_precise_vertex pv{n, v.vx, v.vy, v.vz, v.x, v.y, v.z, v.q, v.sx2, v.sy2, v.sz3};
+            precise(&pv, precise_user);
+        }
     }
-}
+};
+
+struct GivenHooks {
+    const psx_gte_hooks *hooks; // null: none
+    PSX_GTE_INLINE bool no_vertex() const { return hooks == nullptr || hooks->vertex == nullptr; }
+    PSX_GTE_INLINE bool no_precise() const { return hooks == nullptr || hooks->precise == nullptr; }
+    PSX_GTE_INLINE void call(const Vertex &v, int n) const {
+        if (hooks == nullptr)
+            return;
+        if (hooks->vertex != nullptr)
+            hooks->vertex(v.vx, v.vy, v.vz, v.sx2, v.sy2, hooks->user);
+        if (hooks->precise != nullptr) {
+            const psx_gte_precise_vertex pv{n, v.vx, v.vy, v.vz, v.x, v.y, v.z, v.q, v.sx2, v.sy2, v.sz3};
+            hooks->precise(&pv, hooks->user);
+        }
+    }
+};
 
 // The depth cue of the last vertex: IR0 clamps the full-width sum, as the
 // hardware does, while MAC0 keeps its low 32 bits.
@@ -140,25 +162,23 @@ PSX_GTE_INLINE void depth_cue(psx_gte_state &s, uint32_t q, uint32_t &flag) {
     s.data[IR0] = static_cast<int32_t>(clamp_bit(d >> FRACTION_BITS, 0, IR0_MAX, FLAG_IR0_SAT, flag));
 }
 
-} // namespace
-
 // RTPS and RTPT clear FLAG before a hook runs, as it may read it; the other
 // commands only store it at their end.
-template <int Shift, int Lm>
-uint32_t cmd_rtps(psx_gte_state &s, uint32_t) {
+template <int Shift, int Lm, class Hooks>
+PSX_GTE_INLINE uint32_t rtps(psx_gte_state &s, Hooks hooks) {
     s.ctrl[FLAG] = 0;
     uint32_t flag = 0;
     const Vertex v = project<Shift, Lm>(s, 0, flag);
     store(s, v);
-    call_hooks(v, 0);
+    hooks.call(v, 0);
     depth_cue(s, v.q, flag);
     return flag;
 }
 
-template <int Shift, int Lm>
-uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
+template <int Shift, int Lm, class Hooks>
+PSX_GTE_INLINE uint32_t rtpt(psx_gte_state &s, Hooks hooks) {
     uint32_t flag = 0;
-    if (psx_gte_vertex_hook == nullptr && precise_hook == nullptr) [[likely]] {
+    if (hooks.no_vertex() && hooks.no_precise()) [[likely]] {
         // No hook sees the record between vertices. Translations this far
         // inside 44 bits (all but the extremes) spare every row its test.
         const bool safe = components_safe(&s.ctrl[TRX]);
@@ -171,14 +191,36 @@ uint32_t cmd_rtpt(psx_gte_state &s, uint32_t) {
     for (int n = 0; n < 3; ++n) {
         v = project<Shift, Lm>(s, n, flag);
         store(s, v);
-        call_hooks(v, n);
+        hooks.call(v, n);
     }
     depth_cue(s, v.q, flag);
     return flag;
 }
 
-PSX_GTE_INSTANTIATE(cmd_rtps);
-PSX_GTE_INSTANTIATE(cmd_rtpt);
+} // namespace
+
+struct Rtps {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) { return rtps<Shift, Lm>(s, ModuleHooks{}); }
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t, const psx_gte_hooks *hooks) {
+        return rtps<Shift, Lm>(s, GivenHooks{hooks});
+    }
+};
+
+struct Rtpt {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) { return rtpt<Shift, Lm>(s, ModuleHooks{}); }
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t, const psx_gte_hooks *hooks) {
+        return rtpt<Shift, Lm>(s, GivenHooks{hooks});
+    }
+};
+
+template struct Entries<Rtps>;
+template struct Entries<Rtpt>;
+template struct HookedEntries<Rtps>;
+template struct HookedEntries<Rtpt>;
 
 } // namespace psx::gte
 

@@ -1,6 +1,6 @@
 // The UNR division offered to hosts.
 #include "psx/gte.h"
-#include "psx/gte_unr.h"
+#include "psx/private/gte_unr.h"
 
 #include <bit>
 

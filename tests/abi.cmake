@@ -4,10 +4,10 @@
 #   MODE=check:  abidiff BASELINE LIBRARY; added functions and variables are
 #                compatible, anything removed or changed fails.
 #   MODE=record: abidw LIBRARY > BASELINE, for a deliberate ABI change.
-#   LIBRARY, SOURCE_DIR, BASELINE, ABIDW, ABIDIFF
+#   LIBRARY, SOURCE_DIR, HEADERS (the folder of its public headers), BASELINE, ABIDW, ABIDIFF
 if(MODE STREQUAL "record")
   execute_process(COMMAND "${ABIDW}" --no-corpus-path --no-comp-dir-path --no-show-locs --drop-private-types
-                          --exported-interfaces-only --type-id-style hash --headers-dir "${SOURCE_DIR}/psx"
+                          --exported-interfaces-only --type-id-style hash --headers-dir "${HEADERS}"
                           "${LIBRARY}"
                   OUTPUT_VARIABLE abi RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -23,7 +23,7 @@ elseif(MODE STREQUAL "check")
                         "abi-baseline target (see the README's Stable ABI section)")
   endif()
   execute_process(COMMAND "${ABIDIFF}" --no-added-syms --drop-private-types --exported-interfaces-only
-                          --headers-dir2 "${SOURCE_DIR}/psx" "${BASELINE}" "${LIBRARY}"
+                          --headers-dir2 "${HEADERS}" "${BASELINE}" "${LIBRARY}"
                   OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
   # Exit status bits: 1 error, 2 usage, 4 a change, 8 an incompatible change.
   if(NOT status EQUAL 0)

@@ -1,7 +1,7 @@
 // The accumulator rules (set_mac_ir, row_dot) and the colour FIFO steps,
 // driven directly through the internal header.
 #include "gte_fixture.h"
-#include "psx/gte_arith.h"
+#include "psx/private/gte_arith.h"
 
 #include <gtest/gtest.h>
 

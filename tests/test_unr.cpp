@@ -1,6 +1,6 @@
 // The UNR reciprocal divider, public and internal.
 #include "psx/gte.h"
-#include "psx/gte_unr.h"
+#include "psx/private/gte_unr.h"
 
 #include <gtest/gtest.h>
 

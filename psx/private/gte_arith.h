@@ -7,7 +7,7 @@
 #ifndef PSX_GTE_ARITH_H
 #define PSX_GTE_ARITH_H
 
-#include "psx/gte_internal.h"
+#include "psx/private/gte_internal.h"
 
 #include <algorithm>
 
