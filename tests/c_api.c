@@ -9,6 +9,10 @@
 /* The plain-move masks are integer constant expressions in C11 too. */
 _Static_assert((PSX_GTE_PLAIN_CTRL_WRITES >> PSX_GTE_FLAG & 1u) == 0, "FLAG writes are not plain");
 _Static_assert((PSX_GTE_PLAIN_DATA_READS >> PSX_GTE_MAC0 & 1u) == 1, "MAC0 reads are plain");
+/* So are command words built from opcodes and fields. */
+_Static_assert(PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPS, 1, 0, 0, 0, 0) == 0x80001u, "RTPS sf=1");
+_Static_assert(PSX_GTE_COMMAND_WORD(PSX_GTE_OP_MVMVA, 1, 0, PSX_GTE_MX_LLM, PSX_GTE_V_IR, PSX_GTE_CV_BK) == 0xBA012u,
+               "MVMVA sf=1 mx=LLM v=IR cv=BK");
 
 static int hook_calls;
 static int precise_calls;
@@ -23,6 +27,33 @@ static void on_precise_vertex(const psx_gte_precise_vertex *v, void *user) {
         ++precise_calls;
 }
 
+static void on_given_vertex(int32_t vx, int32_t vy, int32_t vz, int32_t sx2, int32_t sy2, void *user) {
+    (void)vx, (void)vy, (void)vz, (void)sy2;
+    if (sx2 == 100)
+        ++*(int *)user;
+}
+
+/* Hooks given with the call, and what psx_gte_describe_command says of the word. */
+static int given_hooks_and_facts(void) {
+    int calls = 0;
+    const psx_gte_hooks hooks = {on_given_vertex, NULL, &calls};
+    psx_gte_command_info info;
+    psx_gte_state s;
+    psx_gte_reset(&s);
+    psx_gte_write_ctrl(&s, PSX_GTE_RT11RT12, 0x1000);
+    psx_gte_write_ctrl(&s, PSX_GTE_RT22RT23, 0x1000);
+    psx_gte_write_ctrl(&s, PSX_GTE_RT33, 0x1000);
+    psx_gte_write_ctrl(&s, PSX_GTE_H, 1000);
+    psx_gte_write_data(&s, PSX_GTE_VXY0, 0x00320064);
+    psx_gte_write_data(&s, PSX_GTE_VZ0, 1000);
+    psx_gte_command_with_hooks(&s, PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPT, 1, 0, 0, 0, 0), &hooks);
+    if (!psx_gte_describe_command(0x80001, &info) || strcmp(info.mnemonic, "RTPS") != 0 || info.cycles != 15 ||
+        (info.ctrl_reads >> PSX_GTE_H & 1u) == 0 || info.mx != NULL ||
+        strcmp(psx_gte_flag_bit_name(31), "ERROR") != 0 || psx_gte_flag_bit_name(0) != NULL)
+        return 1;
+    return calls == 1 ? 0 : 1; /* only V0 lies at x = 100 */
+}
+
 int main(void) {
     char text[64];
     psx_gte_state s;
@@ -31,6 +62,7 @@ int main(void) {
     psx_gte_vertex_hook = on_vertex;
     psx_gte_set_precise_vertex_hook(on_precise_vertex, &precise_calls);
     failed = rtps_check(); /* reset, register writes, RTPS, SXY2 */
+    failed |= given_hooks_and_facts(); /* with the module-wide hooks installed, which it must not call */
     psx_gte_vertex_hook = NULL;
     psx_gte_set_precise_vertex_hook(NULL, NULL);
 

@@ -1,9 +1,10 @@
 // Differential test: the module against the frozen reference, bit for bit,
 // on every opcode and field combination and on about a million random,
 // edge-biased records and command words; all 64 words and every hook call
-// are compared, through psx_gte_command and through the function
-// psx_gte_command_entry returns. PSX_GTE_DIFF_SEED replays a run, PSX_GTE_DIFF_CASES sets its
-// length (a longer run on request).
+// are compared, through psx_gte_command, through the function
+// psx_gte_command_entry returns and through psx_gte_command_with_hooks.
+// PSX_GTE_DIFF_SEED replays a run, PSX_GTE_DIFF_CASES sets its length (a
+// longer run on request).
 #include "ref_gte.h"
 #include "seeded_run.h"
 #include "tools/edge_random.h"
@@ -41,6 +42,9 @@ void reference_plain(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     reference_calls.plain.push_back({a, b, c, d, e});
 }
 void record_precise(const psx_gte_precise_vertex *v, void *user) { static_cast<Calls *>(user)->precise.push_back(*v); }
+void record_given(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, void *user) {
+    static_cast<Calls *>(user)->plain.push_back({a, b, c, d, e});
+}
 
 class Reference : public ::testing::Test {
   protected:
@@ -87,6 +91,26 @@ class Reference : public ::testing::Test {
         if (std::memcmp(&direct, &theirs, sizeof direct) != 0 || !(module_calls.plain == reference_calls.plain) ||
             !(module_calls.precise == reference_calls.precise)) {
             why = "psx_gte_command_entry's function differs from the reference";
+            return false;
+        }
+        // Hooks given with the call: the same calls, and none of the module-wide hooks, which stay installed.
+        psx_gte_state given = start;
+        Calls given_calls;
+        const psx_gte_hooks hooks{record_given, record_precise, &given_calls};
+        module_calls.clear();
+        psx_gte_command_with_hooks(&given, command, &hooks);
+        if (std::memcmp(&given, &theirs, sizeof given) != 0 || !(given_calls.plain == reference_calls.plain) ||
+            !(given_calls.precise == reference_calls.precise) || !module_calls.plain.empty() ||
+            !module_calls.precise.empty()) {
+            why = "psx_gte_command_with_hooks differs from the reference, or called the module-wide hooks";
+            return false;
+        }
+        // No hooks given: no call at all.
+        given = start;
+        psx_gte_command_with_hooks(&given, command, nullptr);
+        if (std::memcmp(&given, &theirs, sizeof given) != 0 || !module_calls.plain.empty() ||
+            !module_calls.precise.empty()) {
+            why = "psx_gte_command_with_hooks without hooks differs from the reference";
             return false;
         }
         // And with no hook installed, where the module may take another path.

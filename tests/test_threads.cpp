@@ -1,6 +1,6 @@
 // Commands and divisions on separate records from several threads at once,
-// started together so that the module's first use races. Built under the
-// thread sanitizer in CI.
+// started together so that the module's first use races, and commands with
+// hooks of each thread's own. Built under the thread sanitizer in CI.
 #include "gte_fixture.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +62,57 @@ TEST(Threads, SeparateRecordsGiveTheSameResultsAsOneThread) {
         t.join();
     for (unsigned t = 0; t < count; ++t)
         EXPECT_EQ(concurrent[t], work(t)) << "thread " << t;
+}
+
+// Each thread runs RTPS and RTPT with hooks of its own, given per call, while
+// the others do the same: every call reaches its own thread's hooks only.
+struct Seen {
+    uint64_t sum = 0;
+    unsigned calls = 0;
+};
+void count_vertex(int32_t vx, int32_t vy, int32_t vz, int32_t sx2, int32_t sy2, void *user) {
+    Seen &seen = *static_cast<Seen *>(user);
+    seen.sum = seen.sum * 31 + static_cast<uint32_t>(vx + vy + vz + sx2 + sy2);
+    ++seen.calls;
+}
+void count_precise(const psx_gte_precise_vertex *v, void *user) {
+    Seen &seen = *static_cast<Seen *>(user);
+    seen.sum = seen.sum * 31 + static_cast<uint64_t>(v->screen_x + v->screen_y + v->z + v->quotient);
+    ++seen.calls;
+}
+
+Seen hooked_work(uint32_t w) {
+    Seen seen;
+    const psx_gte_hooks hooks{count_vertex, count_precise, &seen};
+    for (uint32_t i = 0; i < 500; ++i) {
+        psx_gte_state s = make_record(w, i);
+        psx_gte_command_with_hooks(&s, i % 2 == 0 ? 0x80001u : 0x80030u, &hooks);
+        seen.sum = seen.sum * 31 + static_cast<uint32_t>(s.data[PSX_GTE_SXY2]);
+    }
+    return seen;
+}
+
+TEST(Threads, HooksGivenPerCallStayWithTheirThread) {
+    constexpr unsigned count = 4;
+    std::vector<Seen> concurrent(count);
+    std::atomic<unsigned> ready{0};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < count; ++t) {
+        threads.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < count) {
+            }
+            concurrent[t] = hooked_work(t);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (unsigned t = 0; t < count; ++t) {
+        const Seen alone = hooked_work(t);
+        EXPECT_EQ(concurrent[t].calls, 2u * 1000u) << "thread " << t; // 250 RTPS and 250 RTPT, two hooks each
+        EXPECT_EQ(concurrent[t].calls, alone.calls) << "thread " << t;
+        EXPECT_EQ(concurrent[t].sum, alone.sum) << "thread " << t;
+    }
 }
 
 } // namespace
