@@ -8,7 +8,8 @@
  * Threads: a record must not be used by two threads at once; distinct records
  * are independent and may be driven from as many threads as the host likes.
  * The module's only shared data is read-only constant tables and the two
- * vertex hooks, which the host sets or clears while no command runs.
+ * module-wide vertex hooks, which the host sets or clears while no command
+ * runs; psx_gte_command_with_hooks takes hooks per call instead.
  *
  * Bad input: every function accepts any value of its arguments. Register
  * numbers are reduced to their low 5 bits (the coprocessor's register field
