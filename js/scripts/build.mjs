@@ -20,26 +20,26 @@ function fail(message) {
   process.exit(1);
 }
 
-// Runs cmake from the repository root, its output shown as it comes and kept
-// for the error message.
-function cmake(args) {
+// Runs cmake from the repository root. Its output is kept for the error
+// message, and shown as it comes when `live`, else once cmake is done.
+function cmake(args, live) {
   const line = `cmake ${args.join(' ')}`;
   return new Promise((resolve, reject) => {
     const child = spawn('cmake', args, { cwd: repo, stdio: ['ignore', 'pipe', 'pipe'] });
     let output = '';
     const keep = (stream) => (chunk) => {
       output += chunk;
-      stream.write(chunk);
+      if (live) stream.write(chunk);
     };
     child.stdout.on('data', keep(process.stdout));
     child.stderr.on('data', keep(process.stderr));
-    child.on('error', (e) => reject(new Error(e.code === 'ENOENT' ? `cmake not found; apt-get install cmake ninja-build` : e.message)));
+    child.on('error', (e) => reject(new Error(e.code === 'ENOENT' ? 'cmake not found; apt-get install cmake ninja-build' : e.message)));
     child.on('close', (status) => {
+      // The build's own message for a missing tool, alone (CMake indents it over lines).
+      const own = /psx-gte: (.*(?:\n {2}\S.*)*)/.exec(output);
+      if (status !== 0 && own) return reject(new Error(own[1].replace(/\s+/g, ' ')));
+      if (!live) process.stdout.write(output);
       if (status === 0) return resolve();
-      // The build's own message for a missing tool (CMake wraps it over lines), else a hint when a
-      // header or the linker was not found.
-      const own = /psx-gte: ([\s\S]*?)\n\s*\n/.exec(output);
-      if (own) return reject(new Error(own[1].replace(/\s+/g, ' ')));
       const hint = /file not found|wasm-ld/.test(output) ? ` (${APT_HINT})` : '';
       reject(new Error(`${line} exited with status ${status}${hint}`));
     });
@@ -142,8 +142,8 @@ function writeConstants({ data, ctrl, flag, op, fields, opcodeMask }) {
 }
 
 async function main() {
-  await cmake(['--preset', 'wasm']);
-  await cmake(['--build', '--preset', 'wasm']);
+  await cmake(['--preset', 'wasm'], false);
+  await cmake(['--build', '--preset', 'wasm'], true);
   const bytes = readFileSync(built);
   const module = new WebAssembly.Module(bytes);
   const imports = WebAssembly.Module.imports(module).map((i) => `${i.module}.${i.name}`).sort();
