@@ -70,9 +70,9 @@ function askModule(bytes) {
   flag.ERROR_MASK = wasm.psx_gte_js_flag_error_mask() >>> 0;
   flag.WRITE_MASK = wasm.psx_gte_js_flag_write_mask() >>> 0;
 
-  // psx_gte_describe_command's mnemonic (its first member) for each opcode, into scratch memory
-  // above the module's data.
-  const info = wasm.__heap_base.value;
+  // The mnemonic psx_gte_describe_command gives each opcode, read from its info
+  // written into a page added past the module's memory.
+  const info = wasm.memory.grow(1) * 65536;
   const op = {};
   const opcodes = wasm.psx_gte_js_opcode_mask() + 1;
   for (let opcode = 0; opcode < opcodes; ++opcode) {
