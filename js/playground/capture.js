@@ -12,17 +12,22 @@
 //
 // Lines apply in order, so a case may hold several commands with reads between
 // them. Every line that is none of these is reported by number; none is skipped.
-import { field, hex8, withField } from './names.js';
+import { field, hex8, OPCODE_MASK, withField } from './names.js';
 
 const WRITE_OR_READ = /^([<>]) r\[(\d+)\] = 0x([0-9a-fA-F]{1,8})$/;
 const COMMAND =
   /^GTE 0x([0-9a-fA-F]{1,8}) (\S+) \(sf=(\d+), lm=(\d+), tx=(\d+), vx=(\d+), mx=(\d+)(?:, word=0x([0-9a-fA-F]{1,8}))?\)$/;
 const GROUP = /^-{4,}.*?GTE 0x([0-9a-fA-F]{1,2}) (\S+)/;
 
-// The command word of a command line's fields (tx is MVMVA's cv, vx its v).
-export function commandWord(op, sf, lm, tx, vx, mx) {
-  const fields = { sf, lm, cv: tx, v: vx, mx };
-  return Object.entries(fields).reduce((word, [name, value]) => withField(word, name, value), op);
+// A command line's fields in its order (tx is MVMVA's cv, vx its v), and their ranges.
+const LINE_FIELDS = ['sf', 'lm', 'cv', 'v', 'mx'];
+const LINE_NAMES = ['sf', 'lm', 'tx', 'vx', 'mx'];
+const FIELD_RANGES = [`op 0-0x${OPCODE_MASK.toString(16)}`,
+  ...LINE_FIELDS.map((name, i) => `${LINE_NAMES[i]} 0-${field(0xffffffff, name)}`)].join(', ');
+
+// The command word of a command line's opcode and fields.
+export function commandWord(op, ...values) {
+  return LINE_FIELDS.reduce((word, name, i) => withField(word, name, values[i]), op);
 }
 
 // One line: { kind: 'blank' | 'end' | 'group' | 'test' | 'write' | 'read' | 'command', ... }
@@ -41,14 +46,14 @@ function parseLine(line) {
       return { kind: 'bad', message: 'malformed command line: expected "GTE 0xOP NAME (sf=S, lm=L, tx=T, vx=V, mx=M)"' };
     }
     const op = parseInt(m[1], 16);
-    const [sf, lm, tx, vx, mx] = m.slice(3, 8).map(Number);
-    if (op > 0x3f || sf > 1 || lm > 1 || tx > 3 || vx > 3 || mx > 3) {
-      return { kind: 'bad', message: 'command field out of range (op 0-0x3f, sf and lm 0-1, tx, vx and mx 0-3)' };
+    const values = m.slice(3, 8).map(Number);
+    let word = commandWord(op, ...values);
+    if (op > OPCODE_MASK || LINE_FIELDS.some((name, i) => field(word, name) !== values[i])) {
+      return { kind: 'bad', message: `command field out of range (${FIELD_RANGES})` };
     }
-    let word = commandWord(op, sf, lm, tx, vx, mx);
     if (m[8] !== undefined) {
       word = parseInt(m[8], 16) >>> 0;
-      if ((word & 0x3f) !== op) return { kind: 'bad', message: `command word 0x${m[8]} does not hold opcode 0x${op.toString(16)}` };
+      if ((word & OPCODE_MASK) !== op) return { kind: 'bad', message: `command word 0x${m[8]} does not hold opcode 0x${op.toString(16)}` };
     }
     return { kind: 'command', word, name: m[2] };
   }
@@ -166,8 +171,8 @@ export function formatCase(gte, name, values, word, mnemonic) {
       writeRegister(gte, r, v);
     }
   });
-  const fields = ['sf', 'lm', 'cv', 'v', 'mx'].map((name) => field(word, name));
-  const op = word & 0x3f;
+  const fields = LINE_FIELDS.map((name) => field(word, name));
+  const op = word & OPCODE_MASK;
   const plain = commandWord(op, ...fields) === word >>> 0;
   lines.push(`GTE 0x${op.toString(16).padStart(2, '0')} ${mnemonic} (sf=${fields[0]}, lm=${fields[1]}, ` +
     `tx=${fields[2]}, vx=${fields[3]}, mx=${fields[4]}${plain ? '' : `, word=${hex(word)}`})`);

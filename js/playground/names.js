@@ -1,8 +1,10 @@
 // Names the page shows: the 64 registers as the capture format numbers them
 // (r[0..31] data, r[32..63] control), the elements packed into them, the
-// commands and their fields, and FLAG's bits. All of it is derived from the
-// package's own names, so each name is written once, in psx/gte.h.
-import { CTRL, DATA, FLAG, controlRegisterName, dataRegisterName, disassemble } from '../src/index.js';
+// commands and their fields, and FLAG's bits. All of it is asked of the
+// package, so each name and field is written once, in psx/gte.h.
+import {
+  CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK, controlRegisterName, dataRegisterName, describeCommand, flagBitName,
+} from '../src/index.js';
 
 export const REGISTERS = 64;
 
@@ -52,56 +54,38 @@ export const hex8 = (v) => (v >>> 0).toString(16).padStart(8, '0');
 
 // ---- FLAG --------------------------------------------------------------------
 
-// Bits 31..12 by name, high first; `summary` is ERROR, `counts` the bits ERROR_MASK holds.
-export const flagBits = Object.entries(FLAG)
-  .filter(([name]) => !name.endsWith('_MASK'))
-  .map(([name, mask]) => ({
-    name,
-    mask: mask >>> 0,
-    bit: 31 - Math.clz32(mask),
-    summary: mask === FLAG.ERROR,
-    counts: (mask & FLAG.ERROR_MASK) !== 0,
-  }))
-  .sort((a, b) => b.bit - a.bit);
+// The named bits (31..12) high first; `summary` is ERROR, `counts` the bits ERROR_MASK holds.
+export const flagBits = Array.from({ length: 32 }, (_, i) => 31 - i)
+  .map((bit) => ({ name: flagBitName(bit), bit, mask: 2 ** bit }))
+  .filter((b) => b.name !== null)
+  .map((b) => ({ ...b, summary: b.mask === FLAG.ERROR, counts: (b.mask & FLAG.ERROR_MASK) !== 0 }));
 
 /** The names of the bits set in a FLAG word, high first. */
 export const flagNames = (value) => flagBits.filter((b) => (value & b.mask) !== 0).map((b) => b.name);
 
 // ---- Commands ----------------------------------------------------------------
 
-export const OP_MASK = 0x3f; // bits 0-5
-// The command word's fields: [name, shift, width].
-export const FIELDS = Object.freeze({
-  lm: [10, 1], // IR results limited to 0.. instead of -0x8000..
-  cv: [13, 2], // MVMVA: the vector added (its translation)
-  v: [15, 2], // MVMVA: the vector multiplied
-  mx: [17, 2], // MVMVA: the matrix
-  sf: [19, 1], // results shifted right by 12
-});
+export { OPCODE_MASK };
 
-export const field = (word, name) => (word >>> FIELDS[name][0]) & ((1 << FIELDS[name][1]) - 1);
+// A field's value in a word, and the word with a field set: name is a key of FIELDS.
+export const field = (word, name) => (word & FIELDS[name].mask) >>> FIELDS[name].shift;
 export function withField(word, name, value) {
-  const [shift, width] = FIELDS[name];
-  const mask = ((1 << width) - 1) << shift;
+  const { shift, mask } = FIELDS[name];
   return ((word & ~mask) | ((value << shift) & mask)) >>> 0;
 }
 
-// The recognised commands, from the module's disassembler: { op, name, fields }
-// where fields lists those the disassembly shows (sf, lm; mx, v, cv for MVMVA).
-export const commands = [];
-for (let op = 0; op <= OP_MASK; ++op) {
-  const text = disassemble(op);
-  if (text.startsWith('UNRECOGNISED')) continue;
-  const [name, ...rest] = text.split(' ');
-  commands.push({ op, name, fields: rest.map((f) => f.split('=')[0]) });
-}
+// The recognised commands by opcode: { op, name, fields } where fields lists
+// those the command reads (sf, lm; mx, v, cv for MVMVA).
+export const commands = Object.values(OP).map((op) => {
+  const { mnemonic, fields } = describeCommand(op);
+  return { op, name: mnemonic, fields };
+});
 
-// The names the disassembler gives each value of MVMVA's mx, v and cv.
-const MVMVA = commands.find((c) => c.fields.includes('mx')).op;
+// The names the module gives each value of MVMVA's operand fields.
 export const fieldValueNames = Object.fromEntries(['mx', 'v', 'cv'].map((name) => [
   name,
-  Array.from({ length: 1 << FIELDS[name][1] }, (_, value) =>
-    new RegExp(` ${name}=(\\S+)`).exec(disassemble(withField(MVMVA, name, value)))[1]),
+  Array.from({ length: field(FIELDS[name].mask, name) + 1 }, (_, value) =>
+    describeCommand(withField(OP.MVMVA, name, value))[name]),
 ]));
 
 export { CTRL, DATA, FLAG };

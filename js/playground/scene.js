@@ -2,8 +2,8 @@
 // sends its polygons. Per triangle: RTPT projects the three corners, NCLIP's
 // sign culls the back faces, AVSZ3 gives the ordering-table index, NCCT lights
 // the corners; the ordering table is then walked from far to near.
-import { commandCycles, CTRL, DATA } from '../src/index.js';
-import { commands, withField } from './names.js';
+import { commandCycles, CTRL, DATA, OP } from '../src/index.js';
+import { withField } from './names.js';
 
 export const WIDTH = 320;
 export const HEIGHT = 240;
@@ -20,7 +20,7 @@ export const START = Object.freeze({ yaw: 0.5, pitch: 0.6 });
 
 // The command words the scene issues: sf=1 everywhere, lm=1 for the lighting.
 const wordOf = (name, fields = {}) => Object.entries(fields)
-  .reduce((word, [f, v]) => withField(word, f, v), commands.find((c) => c.name === name).op);
+  .reduce((word, [f, v]) => withField(word, f, v), OP[name]);
 export const WORDS = {
   RTPT: wordOf('RTPT', { sf: 1 }),
   NCLIP: wordOf('NCLIP'),

@@ -2,7 +2,7 @@
 // disassembly and cycle count follow every edit. Submitting (Run, or Enter in
 // the form) runs the word.
 import { commandCycles, disassemble } from '../src/index.js';
-import { commands, field, fieldValueNames, hex8, OP_MASK, withField } from './names.js';
+import { commands, field, fieldValueNames, hex8, OPCODE_MASK, withField } from './names.js';
 import { parseHexWord } from './view-registers.js';
 
 const FLAGS = ['sf', 'lm'];
@@ -26,7 +26,7 @@ export function createCommandForm(form, { onRun, onChange }) {
 
   // Everything but the word's own text, which is left alone while it is typed in.
   function show({ keepText = false } = {}) {
-    const known = commands.find((c) => c.op === (word & OP_MASK));
+    const known = commands.find((c) => c.op === (word & OPCODE_MASK));
     unrecognised.hidden = known !== undefined;
     op.value = known ? String(known.op) : '';
     for (const name of FLAGS) {
@@ -53,7 +53,7 @@ export function createCommandForm(form, { onRun, onChange }) {
   }
 
   op.addEventListener('change', () => {
-    if (op.value !== '') set(((word & ~OP_MASK) | Number(op.value)) >>> 0);
+    if (op.value !== '') set(((word & ~OPCODE_MASK) | Number(op.value)) >>> 0);
   });
   for (const name of FLAGS) $(name).addEventListener('change', () => set(withField(word, name, $(name).checked ? 1 : 0)));
   for (const name of CHOICES) $(name).addEventListener('change', () => set(withField(word, name, Number($(name).value))));

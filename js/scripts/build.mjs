@@ -1,27 +1,18 @@
-// npm run build: compiles the module's C++ sources (the list CMakeLists.txt
-// builds the library from) and src/hooks.c to dist/psx_gte.wasm with clang's
-// wasm32 target, and writes dist/constants.js and .d.ts from psx/gte.h.
+// npm run build: builds the WebAssembly module with CMake (the wasm preset,
+// from the repository root), copies it to dist/psx_gte.wasm, checks what it
+// imports and exports, and writes dist/constants.js and .d.ts from what the
+// module itself answers: register names, FLAG bits, opcodes, the command
+// word's fields. With CI set, warnings are errors (the preset reads it).
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { cpus, tmpdir } from 'node:os';
-import { basename, join } from 'node:path';
+import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { readHeader } from './header.mjs';
 
 const packageDir = fileURLToPath(new URL('..', import.meta.url));
 const repo = join(packageDir, '..');
 const dist = join(packageDir, 'dist');
-const header = join(repo, 'psx', 'gte.h');
-const clang = process.env.PSX_GTE_CLANG || 'clang';
+const built = join(repo, 'build', 'wasm', 'js', 'psx_gte.wasm');
 const APT_HINT = 'apt-get install clang lld wasi-libc libc++-14-dev-wasm32';
-
-// wasm32 with the sysroot's headers only: the module needs no libc function
-// (memcpy and memset become bulk-memory instructions), so nothing is linked
-// but its own code, and the .wasm imports nothing but the two hook calls.
-const TARGET = ['--target=wasm32-wasi', '-msign-ext', '-mbulk-memory'];
-const WARNINGS = ['-Wall', '-Wextra', '-Wpedantic', ...(process.env.CI ? ['-Werror'] : [])];
-const CXXFLAGS = [...TARGET, '-std=c++20', '-O3', '-fno-exceptions', '-fno-rtti', ...WARNINGS];
-const CFLAGS = [...TARGET, '-std=c11', '-O3', ...WARNINGS];
 const EXPECTED_IMPORTS = ['env.precise_vertex', 'env.vertex'];
 
 function fail(message) {
@@ -29,91 +20,146 @@ function fail(message) {
   process.exit(1);
 }
 
-// The library's sources, as CMakeLists.txt lists them in add_library(psx_gte ...).
-function librarySources() {
-  const text = readFileSync(join(repo, 'CMakeLists.txt'), 'utf8');
-  const m = /add_library\(psx_gte\s+([^)]*)\)/.exec(text);
-  const sources = m ? m[1].split(/\s+/).filter((s) => s.endsWith('.cpp')) : [];
-  if (sources.length === 0) fail('no add_library(psx_gte ...) source list in CMakeLists.txt');
-  return sources.map((s) => join(repo, s));
-}
-
-// Every function psx/gte.h declares with PSX_GTE_API.
-function exportedFunctions() {
-  const names = [...readFileSync(header, 'utf8').matchAll(/^PSX_GTE_API [^(;]*\b(psx_gte_\w+)\(/gm)].map((m) => m[1]);
-  if (names.length === 0) fail('no PSX_GTE_API function in psx/gte.h');
-  return names;
-}
-
-function run(args) {
+// Runs cmake from the repository root. Its output is kept for the error
+// message, and shown as it comes when `live`, else once cmake is done.
+function cmake(args, live) {
+  const line = `cmake ${args.join(' ')}`;
   return new Promise((resolve, reject) => {
-    const child = spawn(clang, args, { stdio: ['ignore', 'inherit', 'pipe'] });
-    let stderr = '';
-    child.stderr.on('data', (chunk) => { stderr += chunk; });
-    child.on('error', (e) => reject(e.code === 'ENOENT' ? new Error(`${clang} not found; ${APT_HINT}`) : e));
+    const child = spawn('cmake', args, { cwd: repo, stdio: ['ignore', 'pipe', 'pipe'] });
+    let output = '';
+    const keep = (stream) => (chunk) => {
+      output += chunk;
+      if (live) stream.write(chunk);
+    };
+    child.stdout.on('data', keep(process.stdout));
+    child.stderr.on('data', keep(process.stderr));
+    child.on('error', (e) => reject(new Error(e.code === 'ENOENT' ? 'cmake not found; apt-get install cmake ninja-build' : e.message)));
     child.on('close', (status) => {
-      process.stderr.write(stderr);
+      // The build's own message for a missing tool, alone (CMake indents it over lines).
+      const own = /psx-gte: (.*(?:\n {2}\S.*)*)/.exec(output);
+      if (status !== 0 && own) return reject(new Error(own[1].replace(/\s+/g, ' ')));
+      if (!live) process.stdout.write(output);
       if (status === 0) return resolve();
-      const hint = /file not found|unable to find library|wasm-ld/.test(stderr) ? ` (${APT_HINT})` : '';
-      reject(new Error(`${clang} exited with status ${status}${hint}`));
+      const hint = /file not found|wasm-ld/.test(output) ? ` (${APT_HINT})` : '';
+      reject(new Error(`${line} exited with status ${status}${hint}`));
     });
   });
 }
 
-// Runs the jobs, at most one per core at a time.
-async function runAll(jobs) {
-  const queue = [...jobs];
-  const worker = async () => {
-    while (queue.length > 0) await run(queue.shift());
+// The module's answers, asked of a fresh instance whose hook imports are never called.
+function askModule(bytes) {
+  const never = () => { throw new Error('a hook was called while the constants were read'); };
+  const { exports: wasm } = new WebAssembly.Instance(new WebAssembly.Module(bytes), {
+    env: { vertex: never, precise_vertex: never },
+  });
+  const memory = () => new Uint8Array(wasm.memory.buffer);
+  const cString = (address) => {
+    if (address === 0) return null;
+    const bytesAt = memory();
+    let end = address;
+    while (bytesAt[end] !== 0) end += 1;
+    return new TextDecoder().decode(bytesAt.subarray(address, end));
   };
-  await Promise.all(Array.from({ length: Math.max(1, Math.min(cpus().length, jobs.length)) }, worker));
+  const registers = (nameOf) => Object.fromEntries(Array.from({ length: 32 }, (_, r) => [cString(nameOf(r)), r]));
+
+  const flag = {};
+  for (let bit = 31; bit >= 0; --bit) {
+    const name = cString(wasm.psx_gte_flag_bit_name(bit));
+    if (name !== null) flag[name] = 2 ** bit;
+  }
+  flag.ERROR_MASK = wasm.psx_gte_js_flag_error_mask() >>> 0;
+  flag.WRITE_MASK = wasm.psx_gte_js_flag_write_mask() >>> 0;
+
+  // The mnemonic psx_gte_describe_command gives each opcode, read from its info
+  // written into a page added past the module's memory.
+  const info = wasm.memory.grow(1) * 65536;
+  const op = {};
+  const opcodes = wasm.psx_gte_js_opcode_mask() + 1;
+  for (let opcode = 0; opcode < opcodes; ++opcode) {
+    if (wasm.psx_gte_describe_command(opcode, info) !== 0) {
+      op[cString(new DataView(wasm.memory.buffer).getUint32(info + wasm.psx_gte_js_command_info_layout(0), true))] = opcode;
+    }
+  }
+
+  const fields = {};
+  for (let i = 0; wasm.psx_gte_js_field_name(i) !== 0; ++i) {
+    fields[cString(wasm.psx_gte_js_field_name(i))] = { shift: wasm.psx_gte_js_field_shift(i), mask: wasm.psx_gte_js_field_mask(i) >>> 0 };
+  }
+
+  const constants = {
+    data: registers(wasm.psx_gte_data_register_name),
+    ctrl: registers(wasm.psx_gte_control_register_name),
+    flag,
+    op,
+    fields,
+    opcodeMask: opcodes - 1,
+  };
+  if (Object.keys(constants.data).length !== 32 || Object.keys(constants.ctrl).length !== 32) {
+    throw new Error('the module names fewer than 32 distinct registers of a kind');
+  }
+  if (Object.keys(op).length === 0 || Object.keys(fields).length === 0 || flag.ERROR !== 0x80000000) {
+    throw new Error('the module describes no command, no field or no FLAG bit 31');
+  }
+  return constants;
 }
 
-function writeConstants({ data, ctrl, flag }) {
-  const object = (o) => `Object.freeze({\n${Object.entries(o).map(([k, v]) => `  ${k}: ${v},`).join('\n')}\n})`;
-  const type = (o) => `Readonly<{\n${Object.entries(o).map(([k, v]) => `  ${k}: ${v};`).join('\n')}\n}>`;
-  const note = '// Generated by scripts/build.mjs from psx/gte.h: do not edit.\n';
-  const hex = Object.fromEntries(Object.entries(flag).map(([k, v]) => [k, `0x${v.toString(16).padStart(8, '0')}`]));
-  writeFileSync(join(dist, 'constants.js'),
-    `${note}\n/** Data register numbers by mnemonic. */\nexport const DATA = ${object(data)};\n\n` +
-    `/** Control register numbers by mnemonic. */\nexport const CTRL = ${object(ctrl)};\n\n` +
-    `/** FLAG (control register 31) bits by name. */\nexport const FLAG = ${object(hex)};\n`);
-  writeFileSync(join(dist, 'constants.d.ts'),
-    `${note}\n/** Data register numbers by mnemonic. */\nexport declare const DATA: ${type(data)};\n\n` +
-    `/** Control register numbers by mnemonic. */\nexport declare const CTRL: ${type(ctrl)};\n\n` +
-    `/** FLAG (control register 31) bits by name. */\nexport declare const FLAG: ${type(flag)};\n`);
+const hex = (v) => `0x${v.toString(16).padStart(8, '0')}`;
+const hex2 = (v) => `0x${v.toString(16).padStart(2, '0')}`;
+
+// A frozen object literal and its declared type, nested objects frozen too.
+function literal(o, format, indent = '') {
+  const inner = `${indent}  `;
+  const entries = Object.entries(o).map(([k, v]) =>
+    `${inner}${k}: ${typeof v === 'object' ? literal(v, format, inner) : format(k, v)},`);
+  return `Object.freeze({\n${entries.join('\n')}\n${indent}})`;
+}
+function type(o, format, indent = '') {
+  const inner = `${indent}  `;
+  const entries = Object.entries(o).map(([k, v]) =>
+    `${inner}${k}: ${typeof v === 'object' ? type(v, format, inner) : format(k, v)};`);
+  return `Readonly<{\n${entries.join('\n')}\n${indent}}>`;
+}
+
+function writeConstants({ data, ctrl, flag, op, fields, opcodeMask }) {
+  const decimal = (k, v) => String(v);
+  const items = [
+    ['Data register numbers by mnemonic.', 'DATA', data, decimal],
+    ['Control register numbers by mnemonic.', 'CTRL', ctrl, decimal],
+    ['FLAG (control register 31) bits by name; ERROR_MASK: the bits that set ERROR; WRITE_MASK: the bits a write keeps.',
+      'FLAG', flag, (k, v) => hex(v)],
+    ['Opcodes (bits 0-5 of a command word) by mnemonic.', 'OP', op, (k, v) => hex2(v)],
+    ['The opcode\'s bits in a command word.', 'OPCODE_MASK', opcodeMask, (k, v) => hex2(v)],
+    ['The command word\'s fields besides the opcode, in the order a disassembly shows them.',
+      'FIELDS', fields, (k, v) => (k === 'mask' ? hex(v) : String(v))],
+  ];
+  const value = (o, format) => (typeof o === 'object' ? literal(o, format) : format('', o));
+  const declared = (o, format) => (typeof o === 'object' ? type(o, format) : format('', o));
+  const note = '// Generated by scripts/build.mjs from the answers of dist/psx_gte.wasm: do not edit.\n';
+  writeFileSync(join(dist, 'constants.js'), `${note}\n${items.map(([doc, name, o, format]) =>
+    `/** ${doc} */\nexport const ${name} = ${value(o, format)};\n`).join('\n')}`);
+  writeFileSync(join(dist, 'constants.d.ts'), `${note}\n${items.map(([doc, name, o, format]) =>
+    `/** ${doc} */\nexport declare const ${name}: ${declared(o, format)};\n`).join('\n')}`);
 }
 
 async function main() {
-  const constants = readHeader(header);
+  await cmake(['--preset', 'wasm'], false);
+  await cmake(['--build', '--preset', 'wasm'], true);
+  const bytes = readFileSync(built);
+  const module = new WebAssembly.Module(bytes);
+  const imports = WebAssembly.Module.imports(module).map((i) => `${i.module}.${i.name}`).sort();
+  if (imports.join() !== EXPECTED_IMPORTS.join()) {
+    fail(`${built} imports ${imports.join(', ') || 'nothing'}; expected ${EXPECTED_IMPORTS.join(', ')}`);
+  }
+  const strays = WebAssembly.Module.exports(module).map((e) => e.name)
+    .filter((name) => !/^psx_gte_\w+$|^memory$|^__heap_base$/.test(name));
+  if (strays.length > 0) fail(`${built} exports ${strays.join(', ')}: only psx_gte_* symbols are meant to be visible`);
+  const constants = askModule(bytes);
+
   rmSync(dist, { recursive: true, force: true });
   mkdirSync(dist, { recursive: true });
-  const work = mkdtempSync(join(tmpdir(), 'psx-gte-build-'));
-  try {
-    const objects = [];
-    const jobs = librarySources().map((source) => {
-      const object = join(work, `${basename(source, '.cpp')}.o`);
-      objects.push(object);
-      return [...CXXFLAGS, `-I${repo}`, '-c', source, '-o', object];
-    });
-    const hooks = join(work, 'hooks.o');
-    objects.push(hooks);
-    jobs.push([...CFLAGS, `-I${repo}`, '-c', join(packageDir, 'src', 'hooks.c'), '-o', hooks]);
-    await runAll(jobs);
-    const wasm = join(dist, 'psx_gte.wasm');
-    const exports = [...exportedFunctions(), '__heap_base'].map((name) => `-Wl,--export=${name}`);
-    await run([...TARGET, '-nostdlib', '-Wl,--no-entry', '-Wl,--strip-all', ...exports, ...objects, '-o', wasm]);
-
-    const module = new WebAssembly.Module(readFileSync(wasm));
-    const imports = WebAssembly.Module.imports(module).map((i) => `${i.module}.${i.name}`).sort();
-    if (imports.join() !== EXPECTED_IMPORTS.join()) {
-      fail(`dist/psx_gte.wasm imports ${imports.join(', ') || 'nothing'}; expected ${EXPECTED_IMPORTS.join(', ')}`);
-    }
-    writeConstants(constants);
-    console.log(`psx-gte build: dist/psx_gte.wasm (${readFileSync(wasm).length} bytes), dist/constants.js`);
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
+  copyFileSync(built, join(dist, 'psx_gte.wasm'));
+  writeConstants(constants);
+  console.log(`psx-gte build: dist/psx_gte.wasm (${bytes.length} bytes), dist/constants.js`);
 }
 
 main().catch((e) => fail(e.message));

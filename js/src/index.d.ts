@@ -1,6 +1,41 @@
 // Types of psx-gte: the PSX geometry coprocessor (GTE) model compiled to WebAssembly.
 
-export { CTRL, DATA, FLAG } from '../dist/constants.js';
+import type { FIELDS, OP } from '../dist/constants.js';
+
+export { CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK } from '../dist/constants.js';
+
+/** A recognised command's mnemonic: "RTPS" ... "NCCT". */
+export type Mnemonic = keyof typeof OP;
+/** A field of the command word besides the opcode: "sf", "lm", "mx", "v", "cv". */
+export type FieldName = keyof typeof FIELDS;
+
+/**
+ * What one command word does, as psx_gte_describe_command tells it. The masks
+ * have bit r for register r; a register outside the read masks never changes
+ * a result of the command, one outside the write masks never changes.
+ */
+export interface CommandInfo {
+  /** The command's mnemonic; null for an unrecognised opcode (which only clears FLAG). */
+  mnemonic: Mnemonic | null;
+  /** Bits 0-5 of the word. */
+  opcode: number;
+  /** CPU cycles, as commandCycles: 0 for an unrecognised opcode. */
+  cycles: number;
+  /** The fields the command reads, in the order of FIELDS. */
+  fields: FieldName[];
+  /** Data registers it reads. */
+  dataReads: number;
+  /** Data registers it may write. */
+  dataWrites: number;
+  /** Control registers it reads (never FLAG: it is cleared first). */
+  ctrlReads: number;
+  /** Control registers it may write: FLAG, for every word. */
+  ctrlWrites: number;
+  /** MVMVA's matrix, vector and translation by name ("RT", "V0", "TR"); null for other words. */
+  mx: string | null;
+  v: string | null;
+  cv: string | null;
+}
 
 /** What the vertex hook gets for each vertex RTPS and RTPT project. */
 export interface Vertex {
@@ -82,6 +117,12 @@ export function commandCycles(word: number): number;
 
 /** A readable command word, e.g. "MVMVA sf=1 lm=0 mx=RT v=V0 cv=TR". */
 export function disassemble(word: number): string;
+
+/** What a command word does: its mnemonic, cycles, fields and the registers it reads and writes. */
+export function describeCommand(word: number): CommandInfo;
+
+/** The name of FLAG bit `bit` ("ERROR" for 31 ... "IR0_SAT" for 12), as FLAG's keys; null for bits 0-11 and above 31. */
+export function flagBitName(bit: number): string | null;
 
 /** The hardware's reciprocal division: about n * 0x10000 / d, saturated at 0x1FFFF. */
 export function unrDivide(n: number, d: number): number;

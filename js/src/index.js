@@ -1,27 +1,29 @@
 // psx-gte: the C++ model of the PSX geometry coprocessor, compiled to
 // WebAssembly. This file only moves values between JavaScript and the module;
 // every result comes from the compiled psx/ sources.
-import { CTRL, DATA, FLAG } from '../dist/constants.js';
+import { CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK } from '../dist/constants.js';
 
-export { CTRL, DATA, FLAG };
+export { CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK };
 
 const RECORD_BYTES = 256; // psx_gte_state: data registers 0-31, then control 0-31
 const RECORD_WORDS = 64;
 const PAGE_BYTES = 65536;
-const HOOK_VERTEX = 1; // bits of psx_gte_js_set_hooks
+const HOOK_VERTEX = 1; // bits of psx_gte_js_command's hooks
 const HOOK_PRECISE = 2;
 
 // ---- Loading ---------------------------------------------------------------
 
-let running = null; // the object whose command is running with hooks installed
-let installedHooks = 0;
+// The objects whose commands with hooks are running, innermost last (a hook may
+// start a command on another object); a command's index here is the number its
+// hooks pass back.
+const calls = [];
 let dispatchVertex; // set by Gte's static block: they reach its private fields
 let dispatchPreciseVertex;
 
 const imports = {
   env: {
-    vertex: (vx, vy, vz, sx2, sy2) => dispatchVertex(vx, vy, vz, sx2, sy2),
-    precise_vertex: (...fields) => dispatchPreciseVertex(...fields),
+    vertex: (call, vx, vy, vz, sx2, sy2) => dispatchVertex(calls[call], vx, vy, vz, sx2, sy2),
+    precise_vertex: (call, ...fields) => dispatchPreciseVertex(calls[call], ...fields),
   },
 };
 
@@ -72,9 +74,9 @@ function allocateRecord() {
 // Records of objects collected without dispose() come back here.
 const collected = new FinalizationRegistry((record) => freeRecords.push(record));
 
-// Scratch space for text the module writes (psx_gte_disassemble).
-const TEXT_BYTES = RECORD_BYTES;
-const textBuffer = allocateRecord();
+// Scratch space for what the module writes: text (psx_gte_disassemble), a psx_gte_command_info.
+const SCRATCH_BYTES = RECORD_BYTES;
+const scratch = allocateRecord();
 
 let view = new DataView(memory.buffer);
 function memoryView() {
@@ -143,12 +145,12 @@ class Gte {
   #busy = 0; // commands of this object running with hooks (a hook may start another)
 
   static {
-    dispatchVertex = (vx, vy, vz, sx2, sy2) => {
-      const hook = running.#vertexHook;
+    dispatchVertex = (gte, vx, vy, vz, sx2, sy2) => {
+      const hook = gte.#vertexHook;
       if (hook !== null) hook({ vx, vy, vz, sx2, sy2 });
     };
-    dispatchPreciseVertex = (vertex, vx, vy, vz, xLo, xHi, yLo, yHi, zLo, zHi, quotient, sx2, sy2, sz3) => {
-      const hook = running.#preciseHook;
+    dispatchPreciseVertex = (gte, vertex, vx, vy, vz, xLo, xHi, yLo, yHi, zLo, zHi, quotient, sx2, sy2, sz3) => {
+      const hook = gte.#preciseHook;
       if (hook === null) return;
       // Each 64-bit field stays far inside 2^53, so the halves combine exactly.
       hook({
@@ -203,24 +205,19 @@ class Gte {
   command(word) {
     const record = this.#live('command');
     checkWord(word, 'word', 'command');
-    if ((this.#hooks | installedHooks) === 0) {
+    if (this.#hooks === 0) {
       wasm.psx_gte_command(record, word);
       return;
     }
-    // Install this object's hooks (none, in a command started from another
-    // object's hook) for this command only; restore the outer ones even if a
-    // hook throws.
-    const outerObject = running;
-    const outerHooks = installedHooks;
-    running = this;
+    // This object's hooks, as set now, for this command only; its entry in
+    // `calls` goes even if a hook throws.
+    const call = calls.push(this) - 1;
     this.#busy += 1;
-    setHooks(this.#hooks);
     try {
-      wasm.psx_gte_command(record, word);
+      wasm.psx_gte_js_command(record, word, call, this.#hooks);
     } finally {
       this.#busy -= 1;
-      running = outerObject;
-      setHooks(outerHooks);
+      calls.pop();
     }
   }
 
@@ -269,12 +266,6 @@ class Gte {
   }
 }
 
-function setHooks(hooks) {
-  if (hooks === installedHooks) return;
-  wasm.psx_gte_js_set_hooks(hooks);
-  installedHooks = hooks;
-}
-
 // ---- The module's interface -------------------------------------------------
 
 /** A new coprocessor, every register 0. */
@@ -289,9 +280,52 @@ export function commandCycles(word) {
 
 export function disassemble(word) {
   checkWord(word, 'word', 'disassemble');
-  const length = wasm.psx_gte_disassemble(word, textBuffer, TEXT_BYTES) >>> 0;
-  if (length >= TEXT_BYTES) throw new Error(`disassemble: text of ${length} bytes does not fit`);
-  return cString(textBuffer);
+  const length = wasm.psx_gte_disassemble(word, scratch, SCRATCH_BYTES) >>> 0;
+  if (length >= SCRATCH_BYTES) throw new Error(`disassemble: text of ${length} bytes does not fit`);
+  return cString(scratch);
+}
+
+// Where psx_gte_command_info keeps its members, as the shim reports them, then its size.
+const INFO_MEMBERS = ['mnemonic', 'opcode', 'cycles', 'fields', 'dataReads', 'dataWrites', 'ctrlReads', 'ctrlWrites',
+  'mx', 'v', 'cv'];
+const INFO = Object.fromEntries(INFO_MEMBERS.map((name, i) => [name, wasm.psx_gte_js_command_info_layout(i)]));
+if (wasm.psx_gte_js_command_info_layout(INFO_MEMBERS.length) > SCRATCH_BYTES) {
+  throw new Error('psx-gte: psx_gte_command_info does not fit the scratch space');
+}
+
+// A C string member of the command info, or null.
+const stringAt = (memoryWords, offset) => {
+  const address = memoryWords.getUint32(scratch + offset, true);
+  return address === 0 ? null : cString(address);
+};
+
+/** What a command word does (psx_gte_describe_command): a new plain object. */
+export function describeCommand(word) {
+  checkWord(word, 'word', 'describeCommand');
+  wasm.psx_gte_describe_command(word, scratch);
+  const m = memoryView();
+  const u32 = (name) => m.getUint32(scratch + INFO[name], true);
+  const fields = u32('fields');
+  return {
+    mnemonic: stringAt(m, INFO.mnemonic),
+    opcode: u32('opcode'),
+    cycles: u32('cycles'),
+    fields: Object.keys(FIELDS).filter((name) => (fields & FIELDS[name].mask) !== 0),
+    dataReads: u32('dataReads'),
+    dataWrites: u32('dataWrites'),
+    ctrlReads: u32('ctrlReads'),
+    ctrlWrites: u32('ctrlWrites'),
+    mx: stringAt(m, INFO.mx),
+    v: stringAt(m, INFO.v),
+    cv: stringAt(m, INFO.cv),
+  };
+}
+
+/** The name of FLAG bit `bit` ("ERROR" for 31 ... "IR0_SAT" for 12); null for bits 0-11 and above 31. */
+export function flagBitName(bit) {
+  checkWord(bit, 'bit', 'flagBitName');
+  const address = wasm.psx_gte_flag_bit_name(bit);
+  return address === 0 ? null : cString(address);
 }
 
 export function unrDivide(n, d) {

@@ -132,6 +132,27 @@ test('a hook that throws ends the command with its error and leaves no hook inst
   a.command(RTPS);
 });
 
+test('after a nested command\'s hook throws, the outer command\'s hooks still reach their object', async () => {
+  const a = await rtptExample();
+  const b = await rtptExample();
+  const seen = [];
+  b.setVertexHook(() => { throw new Error('from b'); });
+  a.setVertexHook((v) => {
+    seen.push(`a ${v.vx}`);
+    if (v.vx === 100) assert.throws(() => b.command(RTPT), /from b/);
+    if (v.vx === 10) a.setVertexHook(null); // cleared: not called for the last vertex
+  });
+  a.setPreciseVertexHook((v) => {
+    seen.push(`a precise ${v.vx}`);
+    b.setPreciseVertexHook((w) => seen.push(`b precise ${w.vx}`)); // b's next command only
+  });
+  a.command(RTPT);
+  assert.deepEqual(seen, ['a 100', 'a precise 100', 'a 10', 'a precise 10', 'a precise -10']);
+  b.setVertexHook(null);
+  b.command(RTPS);
+  assert.deepEqual(seen.slice(5), ['b precise 100']);
+});
+
 test('saveState and loadState round-trip the 64 stored words verbatim', async () => {
   const a = await rtptExample();
   a.command(RTPT);
@@ -190,11 +211,10 @@ test('register numbers are taken modulo 32 and values in either 32-bit view', as
   assert.equal(g.readData(DATA.IR1), 0xffff8000, 'IR1 reads sign-extended');
 });
 
-test('FLAG bits and register numbers from psx/gte.h agree with the compiled module', () => {
-  assert.equal(Object.keys(DATA).length, 32);
-  assert.equal(Object.keys(CTRL).length, 32);
-  for (const [name, reg] of Object.entries(DATA)) assert.equal(dataRegisterName(reg), name);
-  for (const [name, reg] of Object.entries(CTRL)) assert.equal(controlRegisterName(reg), name);
+test('register numbers: 32 of each kind, frozen; the name functions take them modulo 32', () => {
+  assert.deepEqual(Object.values(DATA), [...Array(32).keys()]);
+  assert.deepEqual(Object.values(CTRL), [...Array(32).keys()]);
+  assert.deepEqual([DATA.VXY0, DATA.SXY2, DATA.LZCR, CTRL.RT11RT12, CTRL.H, CTRL.FLAG], [0, 14, 31, 0, 26, 31]);
   assert.equal(dataRegisterName(32 + DATA.SXY2), 'SXY2');
   assert.equal(controlRegisterName(-1), 'FLAG');
   assert.ok(Object.isFrozen(DATA) && Object.isFrozen(CTRL) && Object.isFrozen(FLAG));

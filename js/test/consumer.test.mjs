@@ -27,7 +27,10 @@ const [, SCRIPT, OUTPUT] = /```js\n([\s\S]*?)```[\s\S]*?```text\n([\s\S]*?)```/.
 
 // Compiles only if the declarations give these types; each @ts-expect-error
 // line must be an error, so the types cannot have decayed to any.
-const TYPED = `import { createGte, CTRL, DATA, FLAG, type Gte, type PreciseVertex, version } from 'psx-gte';
+const TYPED = `import {
+  createGte, CTRL, DATA, describeCommand, FIELDS, FLAG, flagBitName, type CommandInfo, type Gte, type Mnemonic, OP,
+  type PreciseVertex, version,
+} from 'psx-gte';
 const gte: Gte = await createGte();
 gte.writeData(DATA.VXY0, 0x00320064);
 const sxy2: number = gte.readData(DATA.SXY2);
@@ -46,7 +49,19 @@ gte.readData('SXY2');
 gte.setVertexHook((x: number, y: number) => x + y);
 // @ts-expect-error an array-like object is not an array
 gte.loadState({ length: 64 });
-void [sxy2, flag, bit, text];
+const info: CommandInfo = describeCommand(OP.RTPS | FIELDS.sf.mask);
+const mnemonic: Mnemonic | null = info.mnemonic;
+const reads: boolean = info.fields.includes('sf') && (info.dataReads & (1 << DATA.VXY0)) !== 0;
+const operand: string | null = info.mx;
+const name: string | null = flagBitName(31);
+const rtpt: 0x30 = OP.RTPT;
+// @ts-expect-error no such command
+void OP.NOPE;
+// @ts-expect-error fields are named by the FIELDS keys
+info.fields.includes('op');
+// @ts-expect-error the mnemonic may be null
+info.mnemonic.length;
+void [sxy2, flag, bit, text, mnemonic, reads, operand, name, rtpt];
 `;
 
 test('npm pack, install offline into a scratch folder, run the README example (RTPS) from .mjs', async (t) => {

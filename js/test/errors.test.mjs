@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  commandCycles, controlRegisterName, createGte, dataRegisterName, disassemble, unrDivide,
+  commandCycles, controlRegisterName, createGte, dataRegisterName, describeCommand, disassemble, flagBitName, unrDivide,
 } from '../src/index.js';
 
 let coerced = 0;
@@ -24,6 +24,8 @@ const CALLS = [
   ['command word', (g, x) => g.command(x), 'word', true],
   ['commandCycles word', (g, x) => commandCycles(x), 'word', true],
   ['disassemble word', (g, x) => disassemble(x), 'word', true],
+  ['describeCommand word', (g, x) => describeCommand(x), 'word', true],
+  ['flagBitName bit', (g, x) => flagBitName(x), 'bit', true],
   ['unrDivide n', (g, x) => unrDivide(x, 1), 'n', true],
   ['unrDivide d', (g, x) => unrDivide(1, x), 'd', true],
   ['dataRegisterName reg', (g, x) => dataRegisterName(x), 'reg', false],

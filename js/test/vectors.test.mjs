@@ -3,7 +3,7 @@
 // and without hooks, and the hooks' fields agreeing with what was stored.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createGte, DATA } from '../src/index.js';
+import { createGte, DATA, OP, OPCODE_MASK } from '../src/index.js';
 import { caseSetup, runCase } from '../playground/capture.js';
 import { describeFailure, parseCaptures, replayAll } from './capture_format.mjs';
 import { nativeVectors, nativeVectorsTool } from './native.mjs';
@@ -41,15 +41,15 @@ test(`${COUNT} native vectors (seed ${SEED}) give the native results through the
       const result = runCase(gte, c);
       if (result.status !== 'match') failures.push(describeFailure(c, result));
       const { writes, word } = caseSetup(c);
-      const op = word & 0x3f;
-      const vertices = op === 0x01 ? [0] : op === 0x30 ? [0, 1, 2] : [];
+      const op = word & OPCODE_MASK;
+      const vertices = op === OP.RTPS ? [0] : op === OP.RTPT ? [0, 1, 2] : [];
       assert.equal(plain.length, vertices.length, `${c.group} Test ${c.name}: plain hook calls`);
       assert.equal(precise.length, vertices.length, `${c.group} Test ${c.name}: precise hook calls`);
       const written = new Map(writes.map((w) => [w.r, w.value]));
       for (const [i, n] of vertices.entries()) {
         // RTPS leaves its vertex in SXY2/SZ3; RTPT leaves vertex n in SXY(n)/SZ(n+1).
-        const sxy = gte.readData(op === 0x01 ? DATA.SXY2 : DATA.SXY0 + n);
-        const sz = gte.readData(op === 0x01 ? DATA.SZ3 : DATA.SZ1 + n);
+        const sxy = gte.readData(op === OP.RTPS ? DATA.SXY2 : DATA.SXY0 + n);
+        const sz = gte.readData(op === OP.RTPS ? DATA.SZ3 : DATA.SZ1 + n);
         const xy = written.get(DATA.VXY0 + 2 * n) | 0;
         const expected = {
           vx: low16(xy), vy: high16(xy), vz: low16(written.get(DATA.VZ0 + 2 * n) | 0),
