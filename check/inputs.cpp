@@ -2,8 +2,9 @@
 
 #include "generate.h"
 
-#include "tools/capture_format.h"
-#include "tools/command_line.h"
+#include "support/capture_format.h"
+#include "support/command_line.h"
+#include "support/command_names.h"
 
 #include <cctype>
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace {
 
 bool number(const std::string &text, uint32_t &out) {
     unsigned long long v = 0;
-    if (text.empty() || text[0] == '+' || !psx_gte_tools::parse_number(text.c_str(), 0xFFFFFFFFull, v))
+    if (text.empty() || text[0] == '+' || !psx::gte_support::parse_number(text.c_str(), 0xFFFFFFFFull, v))
         return false;
     out = static_cast<uint32_t>(v);
     return true;
@@ -44,44 +45,44 @@ bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std
         error = "cannot open " + path;
         return false;
     }
-    unsigned group = psx_gte_tools::MOVES_GROUP;
+    unsigned group = psx::gte_support::MOVES_GROUP;
     CaptureCase *open = nullptr;
     std::string line;
     for (long n = 1; std::getline(in, line); ++n) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const psx_gte_tools::CaptureLine l = psx_gte_tools::parse_capture_line(line);
+        const psx::gte_support::CaptureLine l = psx::gte_support::parse_capture_line(line);
         switch (l.kind) {
-        case psx_gte_tools::CaptureLine::bad: error = at_line(path, n, l.error); return false;
-        case psx_gte_tools::CaptureLine::group:
+        case psx::gte_support::CaptureLine::bad: error = at_line(path, n, l.error); return false;
+        case psx::gte_support::CaptureLine::group:
             group = l.op;
             open = nullptr;
             break;
-        case psx_gte_tools::CaptureLine::test:
+        case psx::gte_support::CaptureLine::test:
             cases.emplace_back();
             open = &cases.back();
             open->group = group;
-            open->c.row = group >= psx_gte_tools::MOVES_GROUP ? ROW_MOVES : row_of(group);
+            open->c.row = group >= psx::gte_support::MOVES_GROUP ? ROW_MOVES : row_of(group);
             open->origin = "Test " + l.name + " (line " + std::to_string(n) + ")";
             break;
-        case psx_gte_tools::CaptureLine::write:
-        case psx_gte_tools::CaptureLine::read:
-        case psx_gte_tools::CaptureLine::command:
+        case psx::gte_support::CaptureLine::write:
+        case psx::gte_support::CaptureLine::read:
+        case psx::gte_support::CaptureLine::command:
             if (open == nullptr) {
                 error = at_line(path, n, "outside a case (no Test line before it)");
                 return false;
             }
-            if (l.kind == psx_gte_tools::CaptureLine::write) {
+            if (l.kind == psx::gte_support::CaptureLine::write) {
                 open->c.ops.push_back(write_register(l.reg, l.value));
-            } else if (l.kind == psx_gte_tools::CaptureLine::command) {
+            } else if (l.kind == psx::gte_support::CaptureLine::command) {
                 open->c.ops.push_back(command(l.word));
             } else {
                 open->c.ops.push_back(l.reg < REGISTERS ? read_data(l.reg) : read_ctrl(l.reg - REGISTERS));
                 open->expected.push_back(l.value);
             }
             break;
-        case psx_gte_tools::CaptureLine::end:
-        case psx_gte_tools::CaptureLine::blank: open = nullptr; break;
+        case psx::gte_support::CaptureLine::end:
+        case psx::gte_support::CaptureLine::blank: open = nullptr; break;
         }
     }
     if (cases.empty()) {

@@ -1,7 +1,8 @@
 // gte-replay: replays register captures through the public interface and
 // reports, per command group, how many cases read back all 64 registers.
-#include "capture_format.h"
-#include "command_names.h"
+#include "support/capture_format.h"
+#include "support/command_names.h"
+#include "support/progress.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using namespace psx_gte_tools;
+using namespace psx::gte_support;
 
 struct Group {
     std::string label; // "0x01 RTPS"
