@@ -240,11 +240,11 @@ inline std::vector<uint32_t> mesh(uint64_t seed) {
     std::vector<uint32_t> m;
     for (size_t p = 0; p < MESH; ++p) {
         for (int v = 0; v < 3; ++v) {
-            m.push_back(psx::gte_support::pack(rng.between(-400, 400), rng.between(-400, 400)));
+            m.push_back(psx::gte_support::drawn_halves(rng, -400, 400));
             m.push_back(static_cast<uint32_t>(rng.between(-400, 400)));
         }
         for (int v = 0; v < 3; ++v) {
-            m.push_back(psx::gte_support::pack(rng.between(-4096, 4096), rng.between(-4096, 4096)));
+            m.push_back(psx::gte_support::drawn_halves(rng, -4096, 4096));
             m.push_back(static_cast<uint32_t>(rng.between(-4096, 4096)));
         }
         m.push_back(0x30000000u | rng.below(0x1000000));

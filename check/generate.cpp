@@ -136,7 +136,8 @@ Case Generator::next() {
     }
     if (moves_ && ((pick >= 1 && pick <= 3) || opcodes_.empty()))
         return sequence_case();
-    return record_case(random_word(), static_cast<int>(rng_.below(RECORD_KINDS)));
+    const int kind = static_cast<int>(rng_.below(RECORD_KINDS));
+    return record_case(random_word(), kind);
 }
 
 std::vector<Case> Generator::systematic() {

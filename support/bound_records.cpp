@@ -67,8 +67,10 @@ psx_gte_state bound_record(EdgeRandom &rng) {
     s.data[PSX_GTE_IR0] = near(rng, {0, 0x1000, 0x7FFF, -0x8000});
     for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r)
         s.data[r] = near(rng, {0x7FFF, -0x8000, 0, 0xFF0, 0x1000});
-    for (int r = PSX_GTE_SXY0; r <= PSX_GTE_SXYP; ++r)
-        s.data[r] = static_cast<int32_t>(pack(near(rng, {0x3FF, -0x400, 0x7FFF, -0x8000}), near(rng, {0x3FF, -0x400, 0})));
+    for (int r = PSX_GTE_SXY0; r <= PSX_GTE_SXYP; ++r) {
+        const int32_t y = near(rng, {0x3FF, -0x400, 0});
+        s.data[r] = static_cast<int32_t>(pack(near(rng, {0x3FF, -0x400, 0x7FFF, -0x8000}), y));
+    }
     for (int r = PSX_GTE_SZ0; r <= PSX_GTE_SZ3; ++r)
         s.data[r] = near(rng, {0, 0xFFFF, 0x7FFF, 0x8000});
     for (int r = PSX_GTE_RGB0; r <= PSX_GTE_RGB2; ++r)

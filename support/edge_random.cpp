@@ -7,11 +7,18 @@
 
 namespace psx::gte_support {
 
+// Each draw in a statement of its own: the order of two in one expression is the compiler's choice.
 uint32_t EdgeRandom::word() {
     switch (below(8)) {
     case 0: case 1: case 2: return edge();
-    case 3: return (edge() << 16) | (edge() & 0xFFFF);
-    case 4: return edge() + below(3) - 1;                         // beside an edge
+    case 3: {
+        const uint32_t high = edge();
+        return (high << 16) | (edge() & 0xFFFF);
+    }
+    case 4: {
+        const uint32_t e = edge();
+        return e + below(3) - 1; // beside an edge
+    }
     case 5: return static_cast<uint32_t>(static_cast<int32_t>(below(0x2000)) - 0x1000); // small signed
     default: return static_cast<uint32_t>(next());
     }

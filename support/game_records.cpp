@@ -7,6 +7,11 @@
 
 namespace psx::gte_support {
 
+uint32_t drawn_halves(EdgeRandom &rng, int32_t lo, int32_t hi) {
+    const int32_t high = rng.between(lo, hi);
+    return pack(rng.between(lo, hi), high);
+}
+
 psx_gte_state game_record(EdgeRandom &rng) {
     psx_gte_state s;
     psx_gte_reset(&s);
@@ -22,11 +27,11 @@ psx_gte_state game_record(EdgeRandom &rng) {
     psx_gte_write_ctrl(&s, PSX_GTE_TRY, static_cast<uint32_t>(rng.between(-500, 500)));
     psx_gte_write_ctrl(&s, PSX_GTE_TRZ, static_cast<uint32_t>(rng.between(800, 4000)));
     for (int r = PSX_GTE_L11L12; r <= PSX_GTE_L33; ++r)
-        psx_gte_write_ctrl(&s, r, pack(rng.between(-2896, 2896), rng.between(-2896, 2896)));
+        psx_gte_write_ctrl(&s, r, drawn_halves(rng, -2896, 2896));
     for (int r = PSX_GTE_RBK; r <= PSX_GTE_BBK; ++r)
         psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(rng.between(0, 400)));
     for (int r = PSX_GTE_LR1LR2; r <= PSX_GTE_LB3; ++r)
-        psx_gte_write_ctrl(&s, r, pack(rng.between(0, 4096), rng.between(0, 4096)));
+        psx_gte_write_ctrl(&s, r, drawn_halves(rng, 0, 4096));
     for (int r = PSX_GTE_RFC; r <= PSX_GTE_BFC; ++r)
         psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(rng.between(0, 255) * 16));
     psx_gte_write_ctrl(&s, PSX_GTE_OFX, 160u << 16);
@@ -37,15 +42,17 @@ psx_gte_state game_record(EdgeRandom &rng) {
     psx_gte_write_ctrl(&s, PSX_GTE_ZSF3, 0x155);
     psx_gte_write_ctrl(&s, PSX_GTE_ZSF4, 0x100);
     for (int v = 0; v < 3; ++v) {
-        psx_gte_write_data(&s, 2 * v, pack(rng.between(-600, 600), rng.between(-600, 600)));
+        psx_gte_write_data(&s, 2 * v, drawn_halves(rng, -600, 600));
         psx_gte_write_data(&s, 2 * v + 1, static_cast<uint32_t>(rng.between(-600, 600)));
     }
     psx_gte_write_data(&s, PSX_GTE_RGBC, 0x30000000u | rng.below(0x1000000));
     psx_gte_write_data(&s, PSX_GTE_IR0, static_cast<uint32_t>(rng.between(0, 4096)));
     for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r)
         psx_gte_write_data(&s, r, static_cast<uint32_t>(rng.between(-4096, 4096)));
-    for (int r = PSX_GTE_SXY0; r <= PSX_GTE_SXY2; ++r)
-        psx_gte_write_data(&s, r, pack(rng.between(-300, 300), rng.between(-200, 200)));
+    for (int r = PSX_GTE_SXY0; r <= PSX_GTE_SXY2; ++r) {
+        const int32_t y = rng.between(-200, 200);
+        psx_gte_write_data(&s, r, pack(rng.between(-300, 300), y));
+    }
     for (int r = PSX_GTE_SZ0; r <= PSX_GTE_SZ3; ++r)
         psx_gte_write_data(&s, r, static_cast<uint32_t>(rng.between(100, 8000)));
     for (int r = PSX_GTE_RGB0; r <= PSX_GTE_RGB2; ++r)
@@ -59,15 +66,15 @@ psx_gte_state varied_record(EdgeRandom &rng) {
     psx_gte_state s = game_record(rng);
     psx_gte_write_ctrl(&s, PSX_GTE_TRZ, static_cast<uint32_t>(rng.between(2000, 6000)));
     for (int r = PSX_GTE_L11L12; r <= PSX_GTE_L33; ++r)
-        psx_gte_write_ctrl(&s, r, pack(rng.between(-4096, 4096), rng.between(-4096, 4096)));
+        psx_gte_write_ctrl(&s, r, drawn_halves(rng, -4096, 4096));
     for (int r = PSX_GTE_RBK; r <= PSX_GTE_BBK; ++r)
         psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(rng.between(0, 4096)));
     for (int r = PSX_GTE_LR1LR2; r <= PSX_GTE_LB3; ++r)
-        psx_gte_write_ctrl(&s, r, pack(rng.between(0, 8192), rng.between(0, 8192)));
+        psx_gte_write_ctrl(&s, r, drawn_halves(rng, 0, 8192));
     for (int r = PSX_GTE_RFC; r <= PSX_GTE_BFC; ++r)
         psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(rng.between(0, 255) * 16));
     for (int v = 0; v < 3; ++v) {
-        psx_gte_write_data(&s, 2 * v, pack(rng.between(-4096, 4096), rng.between(-4096, 4096)));
+        psx_gte_write_data(&s, 2 * v, drawn_halves(rng, -4096, 4096));
         psx_gte_write_data(&s, 2 * v + 1, static_cast<uint32_t>(rng.between(-4096, 4096)));
     }
     psx_gte_write_data(&s, PSX_GTE_RGBC, 0x30000000u | rng.below(0x1000000));

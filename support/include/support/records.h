@@ -18,6 +18,11 @@ constexpr uint32_t pack(int32_t lo, int32_t hi) {
     return static_cast<uint32_t>(hi) << 16 | (static_cast<uint32_t>(lo) & 0xFFFF);
 }
 
+// A register word of two halves drawn from lo..hi, the high half first. (Draw
+// each value in a statement of its own: the order in which a call's arguments
+// are worked out is the compiler's choice.)
+uint32_t drawn_halves(EdgeRandom &rng, int32_t lo, int32_t hi);
+
 // A record as a game leaves it: rotations and lights in 4.12 fixed point,
 // vertices and normals of modest size, depths in range, colours in bytes.
 psx_gte_state game_record(EdgeRandom &rng);
