@@ -40,51 +40,51 @@ std::string at_line(const std::string &path, long line, const std::string &what)
 } // namespace
 
 bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std::string &error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
+    using psx::gte_support::CaptureLine;
     unsigned group = psx::gte_support::MOVES_GROUP;
     CaptureCase *open = nullptr;
-    std::string line;
-    for (long n = 1; std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const psx::gte_support::CaptureLine l = psx::gte_support::parse_capture_line(line);
+    bool good = true;
+    const auto take = [&](const CaptureLine &l, long n) {
         switch (l.kind) {
-        case psx::gte_support::CaptureLine::bad: error = at_line(path, n, l.error); return false;
-        case psx::gte_support::CaptureLine::group:
+        case CaptureLine::bad: error = at_line(path, n, l.error); return good = false;
+        case CaptureLine::group:
             group = l.op;
             open = nullptr;
             break;
-        case psx::gte_support::CaptureLine::test:
+        case CaptureLine::test:
             cases.emplace_back();
             open = &cases.back();
             open->group = group;
             open->c.row = group >= psx::gte_support::MOVES_GROUP ? ROW_MOVES : row_of(group);
             open->origin = "Test " + l.name + " (line " + std::to_string(n) + ")";
             break;
-        case psx::gte_support::CaptureLine::write:
-        case psx::gte_support::CaptureLine::read:
-        case psx::gte_support::CaptureLine::command:
+        case CaptureLine::write:
+        case CaptureLine::read:
+        case CaptureLine::command:
             if (open == nullptr) {
                 error = at_line(path, n, "outside a case (no Test line before it)");
-                return false;
+                return good = false;
             }
-            if (l.kind == psx::gte_support::CaptureLine::write) {
+            if (l.kind == CaptureLine::write) {
                 open->c.ops.push_back(write_register(l.reg, l.value));
-            } else if (l.kind == psx::gte_support::CaptureLine::command) {
+            } else if (l.kind == CaptureLine::command) {
                 open->c.ops.push_back(command(l.word));
             } else {
                 open->c.ops.push_back(l.reg < REGISTERS ? read_data(l.reg) : read_ctrl(l.reg - REGISTERS));
                 open->expected.push_back(l.value);
             }
             break;
-        case psx::gte_support::CaptureLine::end:
-        case psx::gte_support::CaptureLine::blank: open = nullptr; break;
+        case CaptureLine::end:
+        case CaptureLine::blank: open = nullptr; break;
         }
+        return true;
+    };
+    if (!psx::gte_support::read_capture_file(path, take)) {
+        error = "cannot open " + path;
+        return false;
     }
+    if (!good)
+        return false;
     if (cases.empty()) {
         error = path + ": no case in it";
         return false;

@@ -4,6 +4,7 @@
 #include "support/command_names.h"
 
 #include <cstdio>
+#include <fstream>
 
 // A field of a word, by the public header's mask and shift.
 #define PSX_GTE_SUPPORT_FIELD_OF_(word, NAME) (((word) & PSX_GTE_##NAME##_MASK) >> PSX_GTE_##NAME##_SHIFT)
@@ -80,6 +81,20 @@ CaptureLine parse_capture_line(const std::string &line) {
         return bad("unrecognised line");
     }
     return out;
+}
+
+bool read_capture_file(const std::string &path, const std::function<bool(const CaptureLine &, long)> &take) {
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string line;
+    for (long n = 1; std::getline(in, line); ++n) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!take(parse_capture_line(line), n))
+            break;
+    }
+    return true;
 }
 
 std::string capture_register_line(char direction, int r, uint32_t v) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,8 +30,7 @@ class Replay {
   public:
     explicit Replay(const Selection &only) : only_(only) {}
 
-    bool feed(const std::string &line, long line_no) {
-        const CaptureLine in = parse_capture_line(line);
+    bool feed(const CaptureLine &in, long line_no) {
         switch (in.kind) {
         case CaptureLine::bad: return error(line_no, in.error);
         case CaptureLine::group:
@@ -176,18 +174,11 @@ int main(int argc, char **argv) {
     }
     if (path == nullptr)
         return usage();
-    std::ifstream in(path);
-    if (!in) {
+    Replay replay(std::move(only));
+    bool good = true;
+    if (!read_capture_file(path, [&](const CaptureLine &line, long n) { return good = replay.feed(line, n); })) {
         std::fprintf(stderr, "gte-replay: cannot open %s\n", path);
         return 2;
     }
-    Replay replay(std::move(only));
-    std::string line;
-    for (long line_no = 1; std::getline(in, line); ++line_no) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!replay.feed(line, line_no))
-            return 2;
-    }
-    return replay.report();
+    return good ? replay.report() : 2;
 }

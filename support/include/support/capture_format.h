@@ -17,6 +17,7 @@
 #include "psx/gte.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace psx::gte_support {
@@ -41,6 +42,11 @@ struct CaptureLine {
 };
 
 CaptureLine parse_capture_line(const std::string &line);
+
+// Reads a capture file line by line (a CR before a newline dropped), giving
+// `take` each line parsed and its number, until it returns false. False when
+// the file cannot be opened.
+bool read_capture_file(const std::string &path, const std::function<bool(const CaptureLine &, long)> &take);
 
 // A write ('>') or read ('<') line, as parse_capture_line reads it.
 std::string capture_register_line(char direction, int r, uint32_t v);
