@@ -4,32 +4,40 @@
 #include "support/records.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <iterator>
 
 namespace psx::gte_check {
 
 using psx::gte_support::DIVIDER;
 using psx::gte_support::EdgeRandom;
+using psx::gte_support::fields_read;
 using psx::gte_support::MOVES_GROUP;
 using psx::gte_support::OPCODES;
 using psx::gte_support::recognised;
 
 namespace {
 
-// The fields a command reads besides its opcode.
-uint32_t read_fields(uint32_t op) {
-    psx_gte_command_info info;
-    psx_gte_describe_command(op, &info);
-    return info.fields;
+// The bits of a command word that this opcode ignores.
+uint32_t ignored_bits(uint32_t op) { return ~(PSX_GTE_OPCODE_MASK | fields_read(op)); }
+
+// The numbers of the registers in a mask.
+template <uint32_t Mask>
+constexpr std::array<int, std::popcount(Mask)> registers_in() {
+    std::array<int, std::popcount(Mask)> out{};
+    size_t n = 0;
+    for (int r = 0; r < REGISTERS; ++r)
+        if ((Mask >> r & 1) != 0)
+            out[n++] = r;
+    return out;
 }
 
-// The bits of a command word that this opcode ignores.
-uint32_t ignored_bits(uint32_t op) { return ~(PSX_GTE_OPCODE_MASK | read_fields(op)); }
-
-// Registers whose writes and reads do more than store and load a word.
-constexpr int SPECIAL_DATA[] = {PSX_GTE_SXYP, PSX_GTE_IRGB, PSX_GTE_ORGB, PSX_GTE_LZCS, PSX_GTE_LZCR,
-                                PSX_GTE_VZ0,  PSX_GTE_IR0,  PSX_GTE_OTZ,  PSX_GTE_SZ0,  PSX_GTE_SXY2};
-constexpr int SPECIAL_CTRL[] = {PSX_GTE_FLAG, PSX_GTE_H, PSX_GTE_RT33, PSX_GTE_DQA, PSX_GTE_ZSF4, PSX_GTE_LB3};
+// Registers whose moves do more than store and load a word (outside the
+// module's plain masks), and SXY2, which a read of SXYP gives.
+constexpr auto SPECIAL_DATA =
+    registers_in<~(PSX_GTE_PLAIN_DATA_READS & PSX_GTE_PLAIN_DATA_WRITES) | 1u << PSX_GTE_SXY2>();
+constexpr auto SPECIAL_CTRL = registers_in<~(PSX_GTE_PLAIN_CTRL_READS & PSX_GTE_PLAIN_CTRL_WRITES)>();
 
 } // namespace
 
@@ -150,7 +158,7 @@ std::vector<Case> Generator::systematic() {
         }
         // Every value of the fields it reads (sf and lm; for MVMVA mx, v and cv
         // too) on each kind of record: each subset of the field bits in turn.
-        const uint32_t fields = read_fields(op);
+        const uint32_t fields = fields_read(op);
         for (uint32_t f = 0;; f = (f - fields) & fields) {
             const uint32_t word = op | f;
             for (int kind = 0; kind < RECORD_KINDS; ++kind)

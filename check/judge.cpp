@@ -58,11 +58,7 @@ Culprit culprit_of(const Op &op) {
     return c;
 }
 
-uint32_t used_fields(uint32_t word) {
-    psx_gte_command_info info;
-    psx_gte_describe_command(word, &info);
-    return OPCODE_BITS | info.fields;
-}
+uint32_t used_fields(uint32_t word) { return OPCODE_BITS | psx::gte_support::fields_read(word); }
 
 Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t *ours, const Outcome &outcome) {
     Verdict v;

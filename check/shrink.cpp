@@ -56,10 +56,12 @@ std::vector<uint32_t> smaller_operands(uint32_t v) {
 }
 
 // The state of this model after `steps`, written back as the capture format
-// writes a record, less the registers whose writes do more than store
-// (SXYP pushes, IRGB sets IR1-IR3, ORGB and LZCR ignore writes): the same
-// registers a CPU can see, in 60 writes or fewer.
+// writes a record, less the registers whose writes do more than store (SXYP
+// pushes, IRGB sets IR1-IR3, ORGB and LZCR ignore writes) but LZCS (it sets
+// LZCR to what the state holds): the same registers a CPU can see, in 60
+// writes or fewer.
 std::vector<Op> state_writes(const std::vector<Op> &steps) {
+    constexpr uint32_t stored = PSX_GTE_PLAIN_DATA_WRITES | 1u << PSX_GTE_LZCS;
     Model model;
     std::vector<uint32_t> reads(yields(steps)); // what the steps read changes nothing
     uint32_t *at = reads.data();
@@ -68,7 +70,7 @@ std::vector<Op> state_writes(const std::vector<Op> &steps) {
     const psx_gte_state &s = model.state();
     std::vector<Op> out;
     for (int r = 0; r < REGISTERS; ++r)
-        if (r != PSX_GTE_SXYP && r != PSX_GTE_IRGB && r != PSX_GTE_ORGB && r != PSX_GTE_LZCR && s.data[r] != 0)
+        if ((stored >> r & 1) != 0 && s.data[r] != 0)
             out.push_back(write_data(r, static_cast<uint32_t>(s.data[r])));
     for (int r = 0; r < REGISTERS; ++r)
         if (s.ctrl[r] != 0)

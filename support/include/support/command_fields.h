@@ -36,6 +36,13 @@ inline constexpr uint32_t FIELD_BITS = all_field_bits();
 // The bits of a word that no command reads.
 inline constexpr uint32_t IGNORED_BITS = ~(PSX_GTE_OPCODE_MASK | FIELD_BITS);
 
+// The fields the command of a word reads (none for an unrecognised opcode).
+inline uint32_t fields_read(uint32_t word) {
+    psx_gte_command_info info;
+    psx_gte_describe_command(word, &info);
+    return info.fields;
+}
+
 } // namespace psx::gte_support
 
 #endif
