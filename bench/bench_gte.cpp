@@ -50,10 +50,10 @@ std::pair<double, double> interleaved(int64_t iterations, Mine mine, Theirs thei
 
 // ns per command of `Impl` over a fresh copy of the pool.
 template <class Impl>
-double ns_per_command(std::vector<psx_gte_state> records, uint32_t word, int64_t iterations) {
+double ns_per_command(std::vector<psx_gte_state> records, uint32_t word, bool restore, int64_t iterations) {
     const std::vector<psx_gte_state> pristine = records;
     const auto start = std::chrono::steady_clock::now();
-    run_commands<Impl>(records, pristine, word, iterations);
+    run_commands<Impl>(records, pristine, word, restore, iterations);
     benchmark::DoNotOptimize(records.data());
     benchmark::ClobberMemory();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
@@ -82,8 +82,8 @@ void BM_Command(benchmark::State &state, uint32_t word, Inputs inputs) {
     draw_state = x;
     benchmark::DoNotOptimize(records.data());
     const auto [mine, theirs] = interleaved(
-        state.iterations(), [&](int64_t n) { return ns_per_command<Module>(start, word, n); },
-        [&](int64_t n) { return ns_per_command<Reference>(start, word, n); });
+        state.iterations(), [&](int64_t n) { return ns_per_command<Module>(start, word, restore, n); },
+        [&](int64_t n) { return ns_per_command<Reference>(start, word, restore, n); });
     state.counters["x_console"] = console_ns(psx_gte_command_cycles(word)) / mine;
     state.counters["x_reference"] = theirs / mine;
     set_shares(state, clamp_shares(start, word));
@@ -113,8 +113,8 @@ double ns_per_move(psx_gte_state s, int64_t iterations) {
 
 template <bool Control, bool Write>
 void BM_Register(benchmark::State &state) {
-    psx_gte_tools::EdgeRandom rng(Control * 2 + Write);
-    psx_gte_state s = game_record(rng);
+    EdgeRandom rng(Control * 2 + Write);
+    psx_gte_state s = psx::gte_support::game_record(rng);
     uint32_t sink = 0;
     int r = 0;
     for (auto _ : state) {
@@ -141,7 +141,7 @@ BENCHMARK(BM_Register<true, false>)->Name("read_ctrl");
 BENCHMARK(BM_Register<true, true>)->Name("write_ctrl");
 
 std::vector<std::pair<uint32_t, uint32_t>> divisions() {
-    psx_gte_tools::EdgeRandom rng(99);
+    EdgeRandom rng(99);
     std::vector<std::pair<uint32_t, uint32_t>> v;
     for (size_t i = 0; i < POOL; ++i) {
         const uint32_t d = 1 + rng.below(0xFFFF);
@@ -274,9 +274,10 @@ struct Registrar {
                                          BM_RecompiledFrame, inputs)
                 ->UseRealTime();
         }
-        for (const Named &c : commands)
+        for (const uint32_t word : commands)
             for (const Inputs inputs : all_inputs)
-                benchmark::RegisterBenchmark((std::string(c.name) + suffix(inputs)).c_str(), BM_Command, c.word, inputs);
+                benchmark::RegisterBenchmark((psx::gte_support::mnemonic(word) + suffix(inputs)).c_str(), BM_Command,
+                                             word, inputs);
     }
 } registrar;
 

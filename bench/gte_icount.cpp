@@ -21,8 +21,8 @@ using namespace psx_gte_bench;
 
 template <class Impl>
 [[gnu::noinline]] uint32_t measured(std::vector<psx_gte_state> &records, const std::vector<psx_gte_state> &pristine,
-                                    uint32_t word, long n) {
-    run_commands<Impl>(records, pristine, word, n);
+                                    uint32_t word, bool restore, long n) {
+    run_commands<Impl>(records, pristine, word, restore, n);
     return static_cast<uint32_t>(records[0].ctrl[PSX_GTE_FLAG]);
 }
 
@@ -45,11 +45,11 @@ uint32_t run(const std::string &row, Inputs inputs, long n) {
         psx_gte_state s = frame_record(inputs, 1234);
         return measured<Recompiled>(s, mesh(77), n, inputs == Inputs::varied);
     }
-    for (const Named &c : commands) {
-        if (row == c.name) {
-            const std::vector<psx_gte_state> start = pool(inputs, c.word);
+    for (const uint32_t word : commands) {
+        if (row == psx::gte_support::mnemonic(word)) {
+            const std::vector<psx_gte_state> start = pool(inputs, word);
             std::vector<psx_gte_state> records = start;
-            return measured<Impl>(records, start, c.word, n);
+            return measured<Impl>(records, start, word, reads_own_results(word), n);
         }
     }
     std::fprintf(stderr, "gte_icount: no row named %s\n", row.c_str());

@@ -6,10 +6,11 @@
 
 #include "psx/gte.h"
 #include "ref_gte.h"
-#include "tools/edge_random.h"
+#include "support/command_names.h"
+#include "support/edge_random.h"
+#include "support/records.h"
 
 #include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,89 +52,7 @@ struct Reference {
 // the first-level cache, as an emulator's one record does.
 inline constexpr size_t POOL = 16;
 
-inline int32_t in(psx_gte_tools::EdgeRandom &rng, int32_t lo, int32_t hi) {
-    return lo + static_cast<int32_t>(rng.below(static_cast<uint32_t>(hi - lo + 1)));
-}
-inline uint32_t pack(int32_t lo, int32_t hi) { return static_cast<uint32_t>(hi) << 16 | (static_cast<uint32_t>(lo) & 0xFFFF); }
-
-// A record as a game leaves it: rotations and lights in 4.12 fixed point,
-// vertices and normals of modest size, depths in range, colours in bytes.
-inline psx_gte_state game_record(psx_gte_tools::EdgeRandom &rng) {
-    psx_gte_state s;
-    psx_gte_reset(&s);
-    const double a = in(rng, 0, 4095) * 2 * 3.141592653589793 / 4096;
-    const int32_t c = static_cast<int32_t>(std::lround(4096 * std::cos(a)));
-    const int32_t n = static_cast<int32_t>(std::lround(4096 * std::sin(a)));
-    psx_gte_write_ctrl(&s, PSX_GTE_RT11RT12, pack(c, 0));
-    psx_gte_write_ctrl(&s, PSX_GTE_RT13RT21, pack(n, 0));
-    psx_gte_write_ctrl(&s, PSX_GTE_RT22RT23, pack(4096, 0));
-    psx_gte_write_ctrl(&s, PSX_GTE_RT31RT32, pack(-n, 0));
-    psx_gte_write_ctrl(&s, PSX_GTE_RT33, static_cast<uint32_t>(c));
-    psx_gte_write_ctrl(&s, PSX_GTE_TRX, static_cast<uint32_t>(in(rng, -500, 500)));
-    psx_gte_write_ctrl(&s, PSX_GTE_TRY, static_cast<uint32_t>(in(rng, -500, 500)));
-    psx_gte_write_ctrl(&s, PSX_GTE_TRZ, static_cast<uint32_t>(in(rng, 800, 4000)));
-    for (int r = PSX_GTE_L11L12; r <= PSX_GTE_L33; ++r)
-        psx_gte_write_ctrl(&s, r, pack(in(rng, -2896, 2896), in(rng, -2896, 2896)));
-    for (int r = PSX_GTE_RBK; r <= PSX_GTE_BBK; ++r)
-        psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(in(rng, 0, 400)));
-    for (int r = PSX_GTE_LR1LR2; r <= PSX_GTE_LB3; ++r)
-        psx_gte_write_ctrl(&s, r, pack(in(rng, 0, 4096), in(rng, 0, 4096)));
-    for (int r = PSX_GTE_RFC; r <= PSX_GTE_BFC; ++r)
-        psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(in(rng, 0, 255) * 16));
-    psx_gte_write_ctrl(&s, PSX_GTE_OFX, 160u << 16);
-    psx_gte_write_ctrl(&s, PSX_GTE_OFY, 120u << 16);
-    psx_gte_write_ctrl(&s, PSX_GTE_H, 300);
-    psx_gte_write_ctrl(&s, PSX_GTE_DQA, static_cast<uint32_t>(-100));
-    psx_gte_write_ctrl(&s, PSX_GTE_DQB, 0x1400000);
-    psx_gte_write_ctrl(&s, PSX_GTE_ZSF3, 0x155);
-    psx_gte_write_ctrl(&s, PSX_GTE_ZSF4, 0x100);
-    for (int v = 0; v < 3; ++v) {
-        psx_gte_write_data(&s, 2 * v, pack(in(rng, -600, 600), in(rng, -600, 600)));
-        psx_gte_write_data(&s, 2 * v + 1, static_cast<uint32_t>(in(rng, -600, 600)));
-    }
-    psx_gte_write_data(&s, PSX_GTE_RGBC, 0x30000000u | rng.below(0x1000000));
-    psx_gte_write_data(&s, PSX_GTE_IR0, static_cast<uint32_t>(in(rng, 0, 4096)));
-    for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r)
-        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, -4096, 4096)));
-    for (int r = PSX_GTE_SXY0; r <= PSX_GTE_SXY2; ++r)
-        psx_gte_write_data(&s, r, pack(in(rng, -300, 300), in(rng, -200, 200)));
-    for (int r = PSX_GTE_SZ0; r <= PSX_GTE_SZ3; ++r)
-        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, 100, 8000)));
-    for (int r = PSX_GTE_RGB0; r <= PSX_GTE_RGB2; ++r)
-        psx_gte_write_data(&s, r, rng.below(0x1000000));
-    for (int r = PSX_GTE_MAC1; r <= PSX_GTE_MAC3; ++r)
-        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, -4096, 4096)));
-    return s;
-}
-
-// A game-like scene lit brightly and unevenly: normals, the light matrix, the
-// light colours, the background colour, the far colour and the vertex colour
-// drawn afresh for every record, so that IR and colour clamps fire on a
-// sizeable share of channels and which ones do cannot be foreseen; IR0-IR3 and
-// MAC1-MAC3 over the ranges such lighting leaves in them.
-inline psx_gte_state varied_record(psx_gte_tools::EdgeRandom &rng) {
-    psx_gte_state s = game_record(rng);
-    psx_gte_write_ctrl(&s, PSX_GTE_TRZ, static_cast<uint32_t>(in(rng, 2000, 6000)));
-    for (int r = PSX_GTE_L11L12; r <= PSX_GTE_L33; ++r)
-        psx_gte_write_ctrl(&s, r, pack(in(rng, -4096, 4096), in(rng, -4096, 4096)));
-    for (int r = PSX_GTE_RBK; r <= PSX_GTE_BBK; ++r)
-        psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(in(rng, 0, 4096)));
-    for (int r = PSX_GTE_LR1LR2; r <= PSX_GTE_LB3; ++r)
-        psx_gte_write_ctrl(&s, r, pack(in(rng, 0, 8192), in(rng, 0, 8192)));
-    for (int r = PSX_GTE_RFC; r <= PSX_GTE_BFC; ++r)
-        psx_gte_write_ctrl(&s, r, static_cast<uint32_t>(in(rng, 0, 255) * 16));
-    for (int v = 0; v < 3; ++v) {
-        psx_gte_write_data(&s, 2 * v, pack(in(rng, -4096, 4096), in(rng, -4096, 4096)));
-        psx_gte_write_data(&s, 2 * v + 1, static_cast<uint32_t>(in(rng, -4096, 4096)));
-    }
-    psx_gte_write_data(&s, PSX_GTE_RGBC, 0x30000000u | rng.below(0x1000000));
-    psx_gte_write_data(&s, PSX_GTE_IR0, static_cast<uint32_t>(in(rng, 0, 4096)));
-    for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r)
-        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, -12000, 12000)));
-    for (int r = PSX_GTE_MAC1; r <= PSX_GTE_MAC3; ++r)
-        psx_gte_write_data(&s, r, static_cast<uint32_t>(in(rng, -12000, 12000)));
-    return s;
-}
+using psx::gte_support::EdgeRandom;
 
 // The three input distributions every command row runs on.
 enum class Inputs { game, overflow, varied };
@@ -160,17 +79,17 @@ PSX_GTE_BENCH_INLINE uint32_t next_draw(uint32_t &x) {
     return x;
 }
 
-inline psx_gte_state record(Inputs inputs, psx_gte_tools::EdgeRandom &rng) {
+inline psx_gte_state record(Inputs inputs, EdgeRandom &rng) {
     switch (inputs) {
-    case Inputs::game: return game_record(rng);
+    case Inputs::game: return psx::gte_support::game_record(rng);
     case Inputs::overflow: return rng.record(); // edge-biased: overflows everywhere
     case Inputs::varied: break;
     }
-    return varied_record(rng);
+    return psx::gte_support::varied_record(rng);
 }
 
 inline std::vector<psx_gte_state> pool(Inputs inputs, uint64_t seed) {
-    psx_gte_tools::EdgeRandom rng(seed);
+    EdgeRandom rng(seed);
     std::vector<psx_gte_state> p(inputs == Inputs::varied ? VARIED_POOL : POOL);
     for (psx_gte_state &s : p)
         s = record(inputs, rng);
@@ -220,21 +139,19 @@ PSX_GTE_BENCH_INLINE void restore_mac_ir(psx_gte_state &s, const psx_gte_state &
 }
 
 inline bool reads_own_results(uint32_t word) {
-    switch (word & 0x3F) {
-    case 0x0C: case 0x11: case 0x14: case 0x1C: case 0x28: case 0x29: case 0x3D: case 0x3E:
-        return true;
-    default:
-        return false;
-    }
+    constexpr uint32_t mac_ir = 1u << PSX_GTE_IR1 | 1u << PSX_GTE_IR2 | 1u << PSX_GTE_IR3 | 1u << PSX_GTE_MAC1 |
+                                1u << PSX_GTE_MAC2 | 1u << PSX_GTE_MAC3;
+    psx_gte_command_info info;
+    psx_gte_describe_command(word, &info);
+    return (info.data_reads & info.data_writes & mac_ir) != 0;
 }
 
 // The loop every command row times and counts: n runs of `word`, record after
 // record of the pool (drawn at random from a varied pool), putting back the
-// inputs of commands that read their own results.
+// inputs first when `restore` (reads_own_results(word), asked before timing).
 template <class Impl>
 PSX_GTE_BENCH_INLINE void run_commands(std::vector<psx_gte_state> &records, const std::vector<psx_gte_state> &pristine,
-                                       uint32_t word, int64_t n) {
-    const bool restore = reads_own_results(word);
+                                       uint32_t word, bool restore, int64_t n) {
     auto run = [&](size_t k) {
         if (restore)
             restore_mac_ir(records[k], pristine[k]);
@@ -251,18 +168,21 @@ PSX_GTE_BENCH_INLINE void run_commands(std::vector<psx_gte_state> &records, cons
     }
 }
 
-struct Named {
-    const char *name;
-    uint32_t word;
+// Command words as games issue them, a row each (named by the word's
+// mnemonic): sf set where the command reads it, lm for lighting and SQR;
+// MVMVA multiplies V0 by RT and adds TR. Each word also seeds its row's records.
+#define PSX_GTE_BENCH_WORD_(op, sf, lm) PSX_GTE_COMMAND_WORD(PSX_GTE_OP_##op, sf, lm, 0, 0, 0)
+inline constexpr uint32_t commands[] = {
+    PSX_GTE_BENCH_WORD_(RTPS, 1, 0),  PSX_GTE_BENCH_WORD_(NCLIP, 0, 0), PSX_GTE_BENCH_WORD_(OP, 1, 0),
+    PSX_GTE_BENCH_WORD_(DPCS, 1, 0),  PSX_GTE_BENCH_WORD_(INTPL, 1, 0), PSX_GTE_BENCH_WORD_(MVMVA, 1, 0),
+    PSX_GTE_BENCH_WORD_(NCDS, 1, 1),  PSX_GTE_BENCH_WORD_(CDP, 1, 1),   PSX_GTE_BENCH_WORD_(NCDT, 1, 1),
+    PSX_GTE_BENCH_WORD_(NCCS, 1, 1),  PSX_GTE_BENCH_WORD_(CC, 1, 1),    PSX_GTE_BENCH_WORD_(NCS, 1, 1),
+    PSX_GTE_BENCH_WORD_(NCT, 1, 1),   PSX_GTE_BENCH_WORD_(SQR, 1, 1),   PSX_GTE_BENCH_WORD_(DCPL, 1, 0),
+    PSX_GTE_BENCH_WORD_(DPCT, 1, 0),  PSX_GTE_BENCH_WORD_(AVSZ3, 0, 0), PSX_GTE_BENCH_WORD_(AVSZ4, 0, 0),
+    PSX_GTE_BENCH_WORD_(RTPT, 1, 0),  PSX_GTE_BENCH_WORD_(GPF, 1, 0),   PSX_GTE_BENCH_WORD_(GPL, 1, 0),
+    PSX_GTE_BENCH_WORD_(NCCT, 1, 1),
 };
-// Command words as games issue them: sf set, lm where lighting uses it.
-inline constexpr Named commands[] = {
-    {"RTPS", 0x80001},  {"NCLIP", 0x06},    {"OP", 0x8000C},    {"DPCS", 0x80010},  {"INTPL", 0x80011},
-    {"MVMVA", 0x80012}, {"NCDS", 0x80413},  {"CDP", 0x80414},   {"NCDT", 0x80416},  {"NCCS", 0x8041B},
-    {"CC", 0x8041C},    {"NCS", 0x8041E},   {"NCT", 0x80420},   {"SQR", 0x80428},   {"DCPL", 0x80029},
-    {"DPCT", 0x8002A},  {"AVSZ3", 0x2D},    {"AVSZ4", 0x2E},    {"RTPT", 0x80030},  {"GPF", 0x8003D},
-    {"GPL", 0x8003E},   {"NCCT", 0x8043F},
-};
+#undef PSX_GTE_BENCH_WORD_
 
 // One polygon of a 3-D frame, as a game's inner loop issues it: load three
 // vertices, RTPT, NCLIP, and for a front face AVSZ3, three normals and NCCT or
@@ -272,8 +192,14 @@ struct Cost {
     uint64_t commands = 0, cycles = 0;
 };
 // Its command words, as a game's code holds them (some with ignored bits set).
-inline constexpr uint32_t FRAME_RTPT = 0x80030, FRAME_NCLIP = 0x1400006, FRAME_AVSZ3 = 0x158002D,
-                          FRAME_NCCT = 0x108043F, FRAME_NCDT = 0x0F80416, FRAME_MVMVA = 0x4A6012, FRAME_RTPS = 0x180001;
+inline constexpr uint32_t FRAME_RTPT = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPT, 1, 0, 0, 0, 0),
+                          FRAME_NCLIP = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_NCLIP, 0, 0, 0, 0, 0) | 0x1400000u,
+                          FRAME_AVSZ3 = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_AVSZ3, 0, 0, 0, 0, 0) | 0x1580000u,
+                          FRAME_NCCT = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_NCCT, 1, 1, 0, 0, 0) | 0x1000000u,
+                          FRAME_NCDT = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_NCDT, 1, 1, 0, 0, 0) | 0x0F00000u,
+                          FRAME_MVMVA = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_MVMVA, 1, 0, PSX_GTE_MX_LLM, PSX_GTE_V_V0,
+                                                             PSX_GTE_CV_NONE) | 0x400000u,
+                          FRAME_RTPS = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPS, 1, 0, 0, 0, 0) | 0x100000u;
 template <class Impl>
 PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out, Cost &cost) {
     auto run = [&](uint32_t word) {
@@ -310,16 +236,16 @@ PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32
 inline constexpr size_t MESH = 512; // polygons
 
 inline std::vector<uint32_t> mesh(uint64_t seed) {
-    psx_gte_tools::EdgeRandom rng(seed);
+    EdgeRandom rng(seed);
     std::vector<uint32_t> m;
     for (size_t p = 0; p < MESH; ++p) {
         for (int v = 0; v < 3; ++v) {
-            m.push_back(pack(in(rng, -400, 400), in(rng, -400, 400)));
-            m.push_back(static_cast<uint32_t>(in(rng, -400, 400)));
+            m.push_back(psx::gte_support::drawn_halves(rng, -400, 400));
+            m.push_back(static_cast<uint32_t>(rng.between(-400, 400)));
         }
         for (int v = 0; v < 3; ++v) {
-            m.push_back(pack(in(rng, -4096, 4096), in(rng, -4096, 4096)));
-            m.push_back(static_cast<uint32_t>(in(rng, -4096, 4096)));
+            m.push_back(psx::gte_support::drawn_halves(rng, -4096, 4096));
+            m.push_back(static_cast<uint32_t>(rng.between(-4096, 4096)));
         }
         m.push_back(0x30000000u | rng.below(0x1000000));
     }
@@ -347,7 +273,7 @@ struct TallyingModule : Module {
     static inline ClampTally tally;
     static void command(psx_gte_state *s, uint32_t c) {
         psx_gte_command(s, c);
-        if ((c & 0x3F) == 0x16 || (c & 0x3F) == 0x3F)
+        if ((c & PSX_GTE_OPCODE_MASK) == PSX_GTE_OP_NCDT || (c & PSX_GTE_OPCODE_MASK) == PSX_GTE_OP_NCCT)
             tally.add(static_cast<uint32_t>(s->ctrl[PSX_GTE_FLAG]));
     }
 };
@@ -394,7 +320,7 @@ struct Recompiled {
 // A frame's starting record: game-like, overflow-heavy or varied lighting.
 // Varied lighting also draws its polygons at random.
 inline psx_gte_state frame_record(Inputs inputs, uint64_t seed) {
-    psx_gte_tools::EdgeRandom rng(seed);
+    EdgeRandom rng(seed);
     return record(inputs, rng);
 }
 

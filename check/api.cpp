@@ -41,7 +41,7 @@ bool read_options(const psx_gte_check_options *options, Settings &settings, cons
         return false;
     }
     std::string bad;
-    if (options->only != nullptr && !psx_gte_tools::parse_selection(options->only, settings.only, bad)) {
+    if (options->only != nullptr && !psx::gte_support::parse_selection(options->only, settings.only, bad)) {
         error = "--only: " + bad + " is no command (a mnemonic, an opcode 0x00-0x40 or UNR)";
         return false;
     }

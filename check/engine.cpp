@@ -2,7 +2,8 @@
 
 #include "inputs.h"
 
-#include "tools/command_word.h"
+#include "support/command_fields.h"
+#include "support/command_names.h"
 
 #include <chrono>
 
@@ -50,13 +51,13 @@ uint32_t Engine::fields_that_matter(const Key &raw, const std::vector<Op> &ops) 
         return cached->second;
     uint32_t keep = raw.fields;
     const uint32_t word = raw.culprit.word;
-    for (const psx_gte_tools::CommandField &f : psx_gte_tools::FIELDS) {
+    for (const psx::gte_support::CommandField &f : psx::gte_support::COMMAND_FIELDS) {
         if ((raw.fields & f.mask) == 0)
             continue;
         // The case again with this field at each of its other values, in every
         // command that has the culprit's word.
         std::vector<std::vector<Op>> variants;
-        for (uint32_t value = 0; value <= f.mask >> f.shift; ++value) {
+        for (uint32_t value = 0; value <= f.largest(); ++value) {
             if (f.with(word, value) == word)
                 continue;
             std::vector<Op> v = ops;
@@ -177,7 +178,7 @@ int Engine::captures(const std::string &path) {
     std::vector<std::string> origins;
     std::vector<const CaptureCase *> disputed; // cases whose recorded results this model does not give either
     for (const CaptureCase &cc : file) {
-        const unsigned bit = cc.group <= psx_gte_tools::MOVES_GROUP ? cc.group : psx_gte_tools::MOVES_GROUP;
+        const unsigned bit = cc.group <= psx::gte_support::MOVES_GROUP ? cc.group : psx::gte_support::MOVES_GROUP;
         if (settings_.only.any() && !settings_.only.test(bit))
             continue;
         std::vector<uint32_t> ours(yields(cc.c.ops));

@@ -1,6 +1,6 @@
 // The cases the checker runs: a fixed systematic set (every opcode with every
-// sf and lm, MVMVA's 64 field combinations, unrecognised opcodes, ignored
-// bits set, every register move, the divider's corners), then seeded random
+// value of the fields it reads, MVMVA's 256 among them, unrecognised opcodes,
+// ignored bits set, every register move, the divider's corners), then seeded random
 // cases: edge-biased, game-like and bound-targeted records under one command,
 // sequences of moves and commands on one coprocessor, and divisions.
 #ifndef PSX_GTE_CHECK_GENERATE_H
@@ -8,15 +8,14 @@
 
 #include "program.h"
 
-#include "tools/command_names.h"
-#include "tools/command_word.h"
-#include "tools/edge_random.h"
+#include "support/command_names.h"
+#include "support/edge_random.h"
 
 #include <vector>
 
 namespace psx::gte_check {
 
-using psx_gte_tools::Selection;
+using psx::gte_support::Selection;
 
 class Generator {
   public:
@@ -34,7 +33,7 @@ class Generator {
     Case divider_case(uint32_t n, uint32_t d);
     uint32_t random_word();
 
-    psx_gte_tools::EdgeRandom rng_;
+    psx::gte_support::EdgeRandom rng_;
     std::vector<uint32_t> opcodes_, recognised_, unrecognised_; // selected opcodes
     bool moves_, divider_;
 };
@@ -42,9 +41,10 @@ class Generator {
 // The row of the report a command word counts under.
 int row_of(uint32_t word);
 
-// The record kinds: edge-biased words, a game's values, values that put results at clamp bounds.
+// The record kinds: edge-biased words, a game's values (evenly or unevenly
+// lit), values that put results at clamp bounds.
 enum RecordKind { EDGE_RECORD, GAME_RECORD, BOUND_RECORD, RECORD_KINDS };
-psx_gte_state make_record(psx_gte_tools::EdgeRandom &rng, int kind);
+psx_gte_state make_record(psx::gte_support::EdgeRandom &rng, int kind);
 
 // The ops that write a record the way capture files do: data 0-31, then control 0-31.
 void append_record_writes(std::vector<Op> &ops, const psx_gte_state &s);

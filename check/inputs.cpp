@@ -2,8 +2,9 @@
 
 #include "generate.h"
 
-#include "tools/capture_format.h"
-#include "tools/command_line.h"
+#include "support/capture_format.h"
+#include "support/command_line.h"
+#include "support/command_names.h"
 
 #include <cctype>
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace {
 
 bool number(const std::string &text, uint32_t &out) {
     unsigned long long v = 0;
-    if (text.empty() || text[0] == '+' || !psx_gte_tools::parse_number(text.c_str(), 0xFFFFFFFFull, v))
+    if (text.empty() || text[0] == '+' || !psx::gte_support::parse_number(text.c_str(), 0xFFFFFFFFull, v))
         return false;
     out = static_cast<uint32_t>(v);
     return true;
@@ -39,51 +40,51 @@ std::string at_line(const std::string &path, long line, const std::string &what)
 } // namespace
 
 bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std::string &error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    unsigned group = psx_gte_tools::MOVES_GROUP;
+    using psx::gte_support::CaptureLine;
+    unsigned group = psx::gte_support::MOVES_GROUP;
     CaptureCase *open = nullptr;
-    std::string line;
-    for (long n = 1; std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const psx_gte_tools::CaptureLine l = psx_gte_tools::parse_capture_line(line);
+    bool good = true;
+    const auto take = [&](const CaptureLine &l, long n) {
         switch (l.kind) {
-        case psx_gte_tools::CaptureLine::bad: error = at_line(path, n, l.error); return false;
-        case psx_gte_tools::CaptureLine::group:
+        case CaptureLine::bad: error = at_line(path, n, l.error); return good = false;
+        case CaptureLine::group:
             group = l.op;
             open = nullptr;
             break;
-        case psx_gte_tools::CaptureLine::test:
+        case CaptureLine::test:
             cases.emplace_back();
             open = &cases.back();
             open->group = group;
-            open->c.row = group >= psx_gte_tools::MOVES_GROUP ? ROW_MOVES : row_of(group);
+            open->c.row = group >= psx::gte_support::MOVES_GROUP ? ROW_MOVES : row_of(group);
             open->origin = "Test " + l.name + " (line " + std::to_string(n) + ")";
             break;
-        case psx_gte_tools::CaptureLine::write:
-        case psx_gte_tools::CaptureLine::read:
-        case psx_gte_tools::CaptureLine::command:
+        case CaptureLine::write:
+        case CaptureLine::read:
+        case CaptureLine::command:
             if (open == nullptr) {
                 error = at_line(path, n, "outside a case (no Test line before it)");
-                return false;
+                return good = false;
             }
-            if (l.kind == psx_gte_tools::CaptureLine::write) {
+            if (l.kind == CaptureLine::write) {
                 open->c.ops.push_back(write_register(l.reg, l.value));
-            } else if (l.kind == psx_gte_tools::CaptureLine::command) {
+            } else if (l.kind == CaptureLine::command) {
                 open->c.ops.push_back(command(l.word));
             } else {
                 open->c.ops.push_back(l.reg < REGISTERS ? read_data(l.reg) : read_ctrl(l.reg - REGISTERS));
                 open->expected.push_back(l.value);
             }
             break;
-        case psx_gte_tools::CaptureLine::end:
-        case psx_gte_tools::CaptureLine::blank: open = nullptr; break;
+        case CaptureLine::end:
+        case CaptureLine::blank: open = nullptr; break;
         }
+        return true;
+    };
+    if (!psx::gte_support::read_capture_file(path, take)) {
+        error = "cannot open " + path;
+        return false;
     }
+    if (!good)
+        return false;
     if (cases.empty()) {
         error = path + ": no case in it";
         return false;

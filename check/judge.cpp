@@ -2,19 +2,14 @@
 
 #include "registers.h"
 
-#include "tools/command_word.h"
+#include "support/command_fields.h"
 
 #include <cstring>
 
 namespace psx::gte_check {
 namespace {
 
-using psx_gte_tools::CV;
-using psx_gte_tools::LM;
-using psx_gte_tools::MX;
-using psx_gte_tools::SF;
-using psx_gte_tools::V;
-constexpr uint32_t OPCODE_BITS = psx_gte_tools::OPCODE.mask;
+constexpr uint32_t OPCODE_BITS = PSX_GTE_OPCODE_MASK;
 
 // The register groups where a snapshot differs, a FLAG bit counting for the
 // registers it reports on; FLAG itself only when nothing else differs. When
@@ -63,16 +58,7 @@ Culprit culprit_of(const Op &op) {
     return c;
 }
 
-uint32_t used_fields(uint32_t word) {
-    char text[64];
-    psx_gte_disassemble(word, text, sizeof text);
-    uint32_t bits = OPCODE_BITS;
-    if (std::strstr(text, " sf=") != nullptr)
-        bits |= SF.mask | LM.mask;
-    if (std::strstr(text, " mx=") != nullptr)
-        bits |= psx_gte_tools::MVMVA_FIELDS;
-    return bits;
-}
+uint32_t used_fields(uint32_t word) { return OPCODE_BITS | psx::gte_support::fields_read(word); }
 
 Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t *ours, const Outcome &outcome) {
     Verdict v;
@@ -186,24 +172,23 @@ Key generalised(Key key, uint32_t fields) {
 }
 
 std::string command_text(uint32_t word, uint32_t fields) {
-    static constexpr const char *matrices[4] = {"RT", "LLM", "LCM", "RESERVED"};
-    static constexpr const char *vectors[4] = {"V0", "V1", "V2", "IR"};
-    static constexpr const char *translations[4] = {"TR", "BK", "FC", "NONE"};
-    char text[64];
-    psx_gte_disassemble(word & OPCODE_BITS, text, sizeof text);
-    std::string out(text, std::strcspn(text, " "));
-    if (out == "UNRECOGNISED")
-        out = text;
-    if ((fields & SF.mask) != 0)
-        out += SF.of(word) != 0 ? " sf=1" : " sf=0";
-    if ((fields & LM.mask) != 0)
-        out += LM.of(word) != 0 ? " lm=1" : " lm=0";
-    if ((fields & MX.mask) != 0)
-        out += std::string(" mx=") + matrices[MX.of(word)];
-    if ((fields & V.mask) != 0)
-        out += std::string(" v=") + vectors[V.of(word)];
-    if ((fields & CV.mask) != 0)
-        out += std::string(" cv=") + translations[CV.of(word)];
+    psx_gte_command_info info;
+    if (psx_gte_describe_command(word, &info) == 0) {
+        char text[32];
+        psx_gte_disassemble(word, text, sizeof text); // "UNRECOGNISED op=0x3c"
+        return text;
+    }
+    std::string out = info.mnemonic;
+    for (const psx::gte_support::CommandField &f : psx::gte_support::COMMAND_FIELDS) {
+        if ((fields & info.fields & f.mask) == 0)
+            continue;
+        // MVMVA's operands by name, the others by value.
+        const char *name = f.mask == PSX_GTE_MX_MASK  ? info.mx
+                           : f.mask == PSX_GTE_V_MASK ? info.v
+                           : f.mask == PSX_GTE_CV_MASK ? info.cv
+                                                       : nullptr;
+        out += std::string(" ") + f.name + "=" + (name != nullptr ? name : std::to_string(f.of(word)));
+    }
     return out;
 }
 

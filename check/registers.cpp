@@ -55,21 +55,6 @@ constexpr struct {
     {PSX_GTE_FLAG_IR0_SAT, IR0_GROUP},
 };
 
-#define PSX_GTE_CHECK_FLAG_(bit) {PSX_GTE_FLAG_##bit, #bit},
-constexpr struct {
-    uint32_t bit;
-    const char *name;
-} flag_bits[] = {
-    PSX_GTE_CHECK_FLAG_(MAC1_POS) PSX_GTE_CHECK_FLAG_(MAC2_POS) PSX_GTE_CHECK_FLAG_(MAC3_POS)
-    PSX_GTE_CHECK_FLAG_(MAC1_NEG) PSX_GTE_CHECK_FLAG_(MAC2_NEG) PSX_GTE_CHECK_FLAG_(MAC3_NEG)
-    PSX_GTE_CHECK_FLAG_(IR1_SAT) PSX_GTE_CHECK_FLAG_(IR2_SAT) PSX_GTE_CHECK_FLAG_(IR3_SAT)
-    PSX_GTE_CHECK_FLAG_(COLOR_R_SAT) PSX_GTE_CHECK_FLAG_(COLOR_G_SAT) PSX_GTE_CHECK_FLAG_(COLOR_B_SAT)
-    PSX_GTE_CHECK_FLAG_(SZ_OTZ_SAT) PSX_GTE_CHECK_FLAG_(DIV_OVERFLOW) PSX_GTE_CHECK_FLAG_(MAC0_POS)
-    PSX_GTE_CHECK_FLAG_(MAC0_NEG) PSX_GTE_CHECK_FLAG_(SX2_SAT) PSX_GTE_CHECK_FLAG_(SY2_SAT)
-    PSX_GTE_CHECK_FLAG_(IR0_SAT) PSX_GTE_CHECK_FLAG_(ERROR)
-};
-#undef PSX_GTE_CHECK_FLAG_
-
 } // namespace
 
 int register_group(int r) {
@@ -93,12 +78,17 @@ const char *group_name(int group) { return groups[group].name; }
 
 std::string flag_bit_names(uint32_t bits) {
     std::string text;
-    for (const auto &f : flag_bits)
-        if ((bits & f.bit) != 0) {
-            if (!text.empty())
-                text += ' ';
-            text += f.name;
-        }
+    auto add = [&](unsigned bit) {
+        const char *name = psx_gte_flag_bit_name(bit);
+        if ((bits >> bit & 1) == 0 || name == nullptr)
+            return;
+        if (!text.empty())
+            text += ' ';
+        text += name;
+    };
+    for (unsigned bit = 31; bit-- > 0;) // bit 30 down, the summary bit last
+        add(bit);
+    add(31);
     return text;
 }
 

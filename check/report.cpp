@@ -5,7 +5,8 @@
 
 #include "registers.h"
 
-#include "tools/capture_format.h"
+#include "support/capture_format.h"
+#include "support/command_names.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,7 +38,7 @@ std::string Engine::row_label(int row) const {
         return "moves (0x40)";
     if (row == ROW_DIVIDER)
         return "UNR";
-    return psx_gte_tools::mnemonic(static_cast<uint32_t>(row));
+    return psx::gte_support::mnemonic(static_cast<uint32_t>(row));
 }
 
 void Engine::progress(uint64_t done, uint64_t total) {
@@ -116,8 +117,8 @@ void Engine::print_case(const Finding &f, size_t number) {
     const bool ran = run.outcome.kind == Outcome::ran;
     const bool command_case = f.key.culprit.kind == OpKind::command && !f.key.culprit.create &&
                               !steps.empty() && steps.back().kind == OpKind::command;
-    const uint32_t op = command_case ? psx_gte_tools::OPCODE.of(steps.back().a) : psx_gte_tools::MOVES_GROUP;
-    const std::string name = command_case ? psx_gte_tools::mnemonic(op) : "---";
+    const uint32_t op = command_case ? steps.back().a & PSX_GTE_OPCODE_MASK : psx::gte_support::MOVES_GROUP;
+    const std::string name = command_case ? psx::gte_support::mnemonic(op) : "---";
     size_t writes = 0;
     for (const Op &s : steps)
         writes += s.kind == OpKind::write_data || s.kind == OpKind::write_ctrl ? 1 : 0;
@@ -137,16 +138,16 @@ void Engine::print_case(const Finding &f, size_t number) {
                         run.ours.begin() + static_cast<long>(at)))
             differs_at = static_cast<long>(at);
         switch (o.kind) {
-        case OpKind::write_data: text += psx_gte_tools::capture_register_line('>', o.reg, o.a); break;
-        case OpKind::write_ctrl: text += psx_gte_tools::capture_register_line('>', o.reg + REGISTERS, o.a); break;
-        case OpKind::read_data: text += psx_gte_tools::capture_register_line('<', o.reg, run.ours[at]); break;
-        case OpKind::read_ctrl: text += psx_gte_tools::capture_register_line('<', o.reg + REGISTERS, run.ours[at]); break;
-        case OpKind::command: text += psx_gte_tools::capture_command_line(o.a); break;
+        case OpKind::write_data: text += psx::gte_support::capture_register_line('>', o.reg, o.a); break;
+        case OpKind::write_ctrl: text += psx::gte_support::capture_register_line('>', o.reg + REGISTERS, o.a); break;
+        case OpKind::read_data: text += psx::gte_support::capture_register_line('<', o.reg, run.ours[at]); break;
+        case OpKind::read_ctrl: text += psx::gte_support::capture_register_line('<', o.reg + REGISTERS, run.ours[at]); break;
+        case OpKind::command: text += psx::gte_support::capture_command_line(o.a); break;
         case OpKind::snapshot:
             if (i + 1 == ops.size())
                 for (int r = 0; r < SNAPSHOT_VALUES; ++r)
                     if (run.ours[at + r] != 0 || (ran && run.theirs[at + r] != run.ours[at + r]))
-                        text += psx_gte_tools::capture_register_line('<', r, run.ours[at + r]);
+                        text += psx::gte_support::capture_register_line('<', r, run.ours[at + r]);
             break;
         case OpKind::divide: break;
         }
@@ -176,7 +177,7 @@ void Engine::print_case(const Finding &f, size_t number) {
                 continue;
             const int r = static_cast<int>(count == 1 ? base : k);
             char line[128];
-            std::snprintf(line, sizeof line, "    %-9s r[%d]%*s %s  %s", psx_gte_tools::register_name(r), r, r < 10 ? 2 : 1, "",
+            std::snprintf(line, sizeof line, "    %-9s r[%d]%*s %s  %s", psx::gte_support::register_name(r), r, r < 10 ? 2 : 1, "",
                           hex(t).c_str(), hex(o).c_str());
             text += line;
             if (register_group(r) == FLAG_GROUP)

@@ -1,7 +1,5 @@
 #include "session.h"
 
-#include "tools/command_word.h"
-
 #include <cstring>
 
 namespace psx::gte_check {
@@ -10,7 +8,7 @@ namespace psx::gte_check {
 Culprit Session::identity(const Culprit &c) {
     Culprit id = c;
     if (id.kind == OpKind::command && id.word != ANY_UNRECOGNISED)
-        id.word &= psx_gte_tools::OPCODE.mask;
+        id.word &= PSX_GTE_OPCODE_MASK;
     return id;
 }
 

@@ -3,7 +3,7 @@
 // then runs of steps and single steps dropped), then each value moves toward 0.
 #include "engine.h"
 
-#include "tools/command_word.h"
+#include "support/records.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,8 +22,6 @@ std::pair<uint32_t, uint32_t> size_of(uint32_t v) {
     return {static_cast<uint32_t>(std::abs(hi) + std::abs(lo)), static_cast<uint32_t>(whole < 0 ? -whole : whole)};
 }
 
-uint32_t halves(int32_t hi, int32_t lo) { return static_cast<uint32_t>(hi) << 16 | (static_cast<uint32_t>(lo) & 0xFFFF); }
-
 // Smaller words to try in place of v, smallest first.
 std::vector<uint32_t> smaller_words(uint32_t v) {
     const int32_t hi = static_cast<int16_t>(v >> 16), lo = static_cast<int16_t>(v & 0xFFFF);
@@ -31,10 +29,10 @@ std::vector<uint32_t> smaller_words(uint32_t v) {
                                    v & 0xFFFF,
                                    v & 0xFFFF0000u,
                                    static_cast<uint32_t>(static_cast<int32_t>(v) / 2),
-                                   halves(hi / 2, lo),
-                                   halves(hi, lo / 2),
-                                   halves(hi - (hi > 0) + (hi < 0), lo),
-                                   halves(hi, lo - (lo > 0) + (lo < 0))};
+                                   psx::gte_support::pack(lo, hi / 2),
+                                   psx::gte_support::pack(lo / 2, hi),
+                                   psx::gte_support::pack(lo, hi - (hi > 0) + (hi < 0)),
+                                   psx::gte_support::pack(lo - (lo > 0) + (lo < 0), hi)};
     for (int bit = 31; bit >= 0; --bit)
         if ((v >> bit & 1) != 0)
             tries.push_back(v & ~(1u << bit));
@@ -58,10 +56,12 @@ std::vector<uint32_t> smaller_operands(uint32_t v) {
 }
 
 // The state of this model after `steps`, written back as the capture format
-// writes a record, less the registers whose writes do more than store
-// (SXYP pushes, IRGB sets IR1-IR3, ORGB and LZCR ignore writes): the same
-// registers a CPU can see, in 60 writes or fewer.
+// writes a record, less the registers whose writes do more than store (SXYP
+// pushes, IRGB sets IR1-IR3, ORGB and LZCR ignore writes) but LZCS (it sets
+// LZCR to what the state holds): the same registers a CPU can see, in 60
+// writes or fewer.
 std::vector<Op> state_writes(const std::vector<Op> &steps) {
+    constexpr uint32_t stored = PSX_GTE_PLAIN_DATA_WRITES | 1u << PSX_GTE_LZCS;
     Model model;
     std::vector<uint32_t> reads(yields(steps)); // what the steps read changes nothing
     uint32_t *at = reads.data();
@@ -70,7 +70,7 @@ std::vector<Op> state_writes(const std::vector<Op> &steps) {
     const psx_gte_state &s = model.state();
     std::vector<Op> out;
     for (int r = 0; r < REGISTERS; ++r)
-        if (r != PSX_GTE_SXYP && r != PSX_GTE_IRGB && r != PSX_GTE_ORGB && r != PSX_GTE_LZCR && s.data[r] != 0)
+        if ((stored >> r & 1) != 0 && s.data[r] != 0)
             out.push_back(write_data(r, static_cast<uint32_t>(s.data[r])));
     for (int r = 0; r < REGISTERS; ++r)
         if (s.ctrl[r] != 0)
@@ -173,7 +173,7 @@ void Engine::shrink(Finding &f) {
                 case OpKind::command:
                     // Ignored bits, then every field, then bit by bit: a field the finding
                     // depends on changes its signature and stays.
-                    for (const uint32_t w : {op.a & used_fields(op.a), op.a & psx_gte_tools::OPCODE.mask})
+                    for (const uint32_t w : {op.a & used_fields(op.a), op.a & PSX_GTE_OPCODE_MASK})
                         if (w != op.a)
                             with(command(w));
                     for (int bit = 31; bit >= 6; --bit)

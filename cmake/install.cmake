@@ -1,6 +1,7 @@
 # Install rules: the library, its public header, a CMake package exporting
 # psx_gte::psx_gte (and psx_gte::psx_gte_check, the conformance checker's
-# library), a pkg-config file and (when built) the tools.
+# library, with the support library a static one links with), a pkg-config
+# file and (when built) the tools.
 include(CMakePackageConfigHelpers)
 
 set(psx_gte_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/psx_gte)
@@ -9,6 +10,11 @@ set(psx_gte_libraries psx_gte)
 if(TARGET psx_gte_check)
   list(APPEND psx_gte_libraries psx_gte_check)
   install(FILES ${PROJECT_SOURCE_DIR}/check/include/psx/gte_check.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/psx)
+  # A static checker links with the support library it was built over; a shared one holds it.
+  get_target_property(psx_gte_check_type psx_gte_check TYPE)
+  if(psx_gte_check_type STREQUAL "STATIC_LIBRARY")
+    list(APPEND psx_gte_libraries psx_gte_support)
+  endif()
 endif()
 install(TARGETS ${psx_gte_libraries} EXPORT psx_gte-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -2,7 +2,7 @@
 // operations (register reads and writes with any int register number, any
 // command word, divisions with any operands). After each operation the
 // module's invariants are checked; a violation aborts.
-#include "tests/invariants.h"
+#include "invariants.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -5,8 +5,8 @@
 //
 //   gte_trace --seed S --steps N
 #include "psx/gte.h"
-#include "tools/command_line.h"
-#include "tools/edge_random.h"
+#include "support/command_line.h"
+#include "support/edge_random.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -55,16 +55,16 @@ void on_precise_vertex(const psx_gte_precise_vertex *v, void *) {
 
 int main(int argc, char **argv) {
     unsigned long long seed = 0, steps = 0;
-    if (argc != 5 || std::strcmp(argv[1], "--seed") != 0 || !psx_gte_tools::parse_number(argv[2], ~0ull, seed) ||
-        std::strcmp(argv[3], "--steps") != 0 || !psx_gte_tools::parse_number(argv[4], ~0ull, steps)) {
+    if (argc != 5 || std::strcmp(argv[1], "--seed") != 0 || !psx::gte_support::parse_number(argv[2], ~0ull, seed) ||
+        std::strcmp(argv[3], "--steps") != 0 || !psx::gte_support::parse_number(argv[4], ~0ull, steps)) {
         std::fprintf(stderr, "usage: gte_trace --seed S --steps N\n");
         return 2;
     }
-    psx_gte_tools::binary_stdout();
+    psx::gte_support::binary_stdout();
     psx_gte_vertex_hook = on_vertex;
     psx_gte_set_precise_vertex_hook(on_precise_vertex, nullptr);
 
-    psx_gte_tools::EdgeRandom rng(seed);
+    psx::gte_support::EdgeRandom rng(seed);
     psx_gte_state s;
     psx_gte_reset(&s);
     for (unsigned long long i = 0; i < steps; ++i) {

@@ -2,7 +2,7 @@
 // what the commands do: every field and register mask is derived here by
 // running the commands, and must be the published one.
 #include "gte_fixture.h"
-#include "tools/edge_random.h"
+#include "support/edge_random.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ int32_t word_of(const psx_gte_state &s, int r) { return (r < 32 ? s.data : s.ctr
 uint64_t bit64(int r) { return uint64_t{1} << r; }
 
 // Records where most results stay in range (small values) and where they overflow (edge values).
-psx_gte_state record(psx_gte_tools::EdgeRandom &rng, int i) {
+psx_gte_state record(psx::gte_support::EdgeRandom &rng, int i) {
     psx_gte_state s = rng.record();
     if (i % 2 == 0)
         for (int r = 0; r < 64; ++r)
@@ -61,7 +61,7 @@ struct Derived {
 // The registers `word` wrote on some record, then those whose change before it
 // changed something it leaves (a register it writes, FLAG, a hook call).
 Derived derive(uint32_t word, int records) {
-    psx_gte_tools::EdgeRandom rng(0xFAC7 + word);
+    psx::gte_support::EdgeRandom rng(0xFAC7 + word);
     std::vector<psx_gte_state> pool;
     Derived d;
     for (int i = 0; i < records; ++i) {
@@ -116,7 +116,7 @@ std::vector<uint32_t> words_for(uint32_t op, uint32_t fields) {
 }
 
 TEST(CommandFacts, FieldsAreTheOnesThatChangeResults) {
-    psx_gte_tools::EdgeRandom rng(0xF1E1D);
+    psx::gte_support::EdgeRandom rng(0xF1E1D);
     for (uint32_t op = 0; op < 64; ++op) {
         psx_gte_command_info info;
         psx_gte_describe_command(op, &info);

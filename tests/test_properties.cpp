@@ -4,7 +4,7 @@
 // PSX_GTE_PROPERTY_SEED replays a run; PSX_GTE_PROPERTY_CASES sets its length.
 #include "invariants.h"
 #include "seeded_run.h"
-#include "tools/edge_random.h"
+#include "support/edge_random.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-int register_number(psx_gte_tools::EdgeRandom &rng) {
+int register_number(psx::gte_support::EdgeRandom &rng) {
     switch (rng.below(8)) {
     case 0: return static_cast<int>(rng.next()); // anything, negative and huge included
     case 1: { constexpr int extremes[] = {INT_MIN, INT_MAX, -1, 32, 63, 64, -32}; return extremes[rng.below(7)]; }
@@ -23,7 +23,7 @@ int register_number(psx_gte_tools::EdgeRandom &rng) {
 
 TEST(Properties, InvariantsHoldOnEdgeBiasedInputs) {
     const auto [seed, cases] = seeded_run("property test", "PSX_GTE_PROPERTY", 1000000);
-    psx_gte_tools::EdgeRandom rng(seed);
+    psx::gte_support::EdgeRandom rng(seed);
     for (uint64_t i = 0; i < cases; ++i) {
         psx_gte_state s = rng.record();
         const char *bad = nullptr;

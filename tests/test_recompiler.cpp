@@ -1,7 +1,7 @@
 // What recompiling hosts use: the function a command word runs, looked up
 // once and called directly, and the register moves they may inline.
 #include "gte_fixture.h"
-#include "tools/edge_random.h"
+#include "support/edge_random.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ Outcome observe(const psx_gte_state &start, F command) {
 TEST(CommandEntry, EveryOpcodeSfLmAndMvmvaFieldsRunAsTheCommandDoes) {
     psx_gte_vertex_hook = plain;
     psx_gte_set_precise_vertex_hook(precise, nullptr);
-    psx_gte_tools::EdgeRandom rng(0xE7);
+    psx::gte_support::EdgeRandom rng(0xE7);
     for (int round = 0; round < 6; ++round) {
         const psx_gte_state start = rng.record(); // FLAG too holds an edge value, to be cleared
         for (uint32_t op = 0; op < 64; ++op)
@@ -84,7 +84,7 @@ TEST(CommandEntry, HooksReadFlagClearedWhateverItHeld) {
 }
 
 TEST(CommandEntry, OneFunctionPerOpcodeSfAndLm) {
-    psx_gte_tools::EdgeRandom rng(0xE8);
+    psx::gte_support::EdgeRandom rng(0xE8);
     for (uint32_t op = 0; op < 64; ++op)
         for (const uint32_t sf_lm : {0u, 1u << 10, 1u << 19, 1u << 19 | 1u << 10}) {
             const psx_gte_command_fn entry = psx_gte_command_entry(op | sf_lm);
@@ -112,7 +112,7 @@ struct PlainMasks {
 };
 
 PlainMasks observed_plain_moves() {
-    psx_gte_tools::EdgeRandom rng(0x91A1);
+    psx::gte_support::EdgeRandom rng(0x91A1);
     PlainMasks m;
     for (int trial = 0; trial < 2000; ++trial) {
         const psx_gte_state start = rng.record();

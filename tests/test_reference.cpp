@@ -7,7 +7,7 @@
 // longer run on request).
 #include "ref_gte.h"
 #include "seeded_run.h"
-#include "tools/edge_random.h"
+#include "support/edge_random.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ class Reference : public ::testing::Test {
 };
 
 TEST_F(Reference, EveryOpcodeAndFieldCombination) {
-    psx_gte_tools::EdgeRandom rng(0x5EED);
+    psx::gte_support::EdgeRandom rng(0x5EED);
     std::string why;
     for (int round = 0; round < 8; ++round) {
         const psx_gte_state start = rng.record();
@@ -156,7 +156,7 @@ TEST_F(Reference, BoundsOfTheQuickPaths) {
         0x00000FFF, 0x00001000, 0x00000FF0, 0x00007FFF, 0x00008000, 0xFFFF8000, 0xFFFF7FFF,
         0xFFFFFFFF, 0x00000000, 0x00000001, 0x00010000, 0x0FFF0FFF, 0x10001000, 0x7FFF0001,
     };
-    psx_gte_tools::EdgeRandom rng(0xB0D5);
+    psx::gte_support::EdgeRandom rng(0xB0D5);
     std::string why;
     for (int round = 0; round < 24; ++round) {
         psx_gte_state start = rng.record();
@@ -176,7 +176,7 @@ TEST_F(Reference, BoundsOfTheQuickPaths) {
 
 TEST_F(Reference, RandomRecordsAndCommandWords) {
     const auto [seed, cases] = seeded_run("differential test", "PSX_GTE_DIFF", 1000000);
-    psx_gte_tools::EdgeRandom rng(seed);
+    psx::gte_support::EdgeRandom rng(seed);
     std::string why;
     for (uint64_t i = 0; i < cases; ++i) {
         const psx_gte_state start = rng.record();
@@ -187,7 +187,7 @@ TEST_F(Reference, RandomRecordsAndCommandWords) {
 }
 
 TEST_F(Reference, RegisterAccessAndDivision) {
-    psx_gte_tools::EdgeRandom rng(env_or("PSX_GTE_DIFF_SEED", 0xD1FF));
+    psx::gte_support::EdgeRandom rng(env_or("PSX_GTE_DIFF_SEED", 0xD1FF));
     for (int i = 0; i < 200000; ++i) {
         psx_gte_state mine = rng.record(), theirs = mine;
         const int reg = rng.below(4) == 0 ? static_cast<int>(rng.next()) : static_cast<int>(rng.below(32));

@@ -1,7 +1,7 @@
 // gte-check: checks another GTE implementation, loaded from an adapter
 // library in a child process, against this model; see docs/conformance.md.
-#include "capture_format.h"
-#include "command_line.h"
+#include "support/command_line.h"
+#include "support/progress.h"
 
 #include "psx/gte_check.h"
 
@@ -23,20 +23,13 @@ int usage(FILE *to = stderr) {
     return to == stderr ? PSX_GTE_CHECK_BAD_INPUT : 0;
 }
 
-struct Terminal {
-    bool progress; // standard error is a terminal
-};
-
 void output(void *user, int stream, const char *text) {
-    Terminal &t = *static_cast<Terminal *>(user);
-    if (stream == PSX_GTE_CHECK_REPORT) {
+    if (stream == PSX_GTE_CHECK_REPORT)
         std::fputs(text, stdout);
-    } else if (stream == PSX_GTE_CHECK_MESSAGE) {
+    else if (stream == PSX_GTE_CHECK_MESSAGE)
         std::fprintf(stderr, "gte-check: %s", text);
-    } else if (t.progress) {
-        std::fprintf(stderr, "\r%s\033[K", text);
-        std::fflush(stderr);
-    }
+    else
+        static_cast<psx::gte_support::Progress *>(user)->show(text);
 }
 
 } // namespace
@@ -51,7 +44,7 @@ int main(int argc, char **argv) {
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long long n = 0;
         auto number = [&](unsigned long long max) {
-            if (value == nullptr || !psx_gte_tools::parse_number(value, max, n)) {
+            if (value == nullptr || !psx::gte_support::parse_number(value, max, n)) {
                 std::fprintf(stderr, "gte-check: %s needs a number%s\n", arg, value != nullptr ? " in range" : "");
                 return false;
             }
@@ -107,8 +100,8 @@ int main(int argc, char **argv) {
     // With a time limit and no case count, run until the time is up.
     if (options.seconds != 0 && !counted)
         options.cases = ~0ull;
-    Terminal terminal{PSX_GTE_TOOLS_ISATTY(stderr) != 0};
+    psx::gte_support::Progress progress("gte-check");
     options.output = output;
-    options.output_user = &terminal;
+    options.output_user = &progress;
     return psx_gte_check_run_adapter(adapter, &options, nullptr);
 }

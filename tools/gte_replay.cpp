@@ -1,19 +1,19 @@
 // gte-replay: replays register captures through the public interface and
 // reports, per command group, how many cases read back all 64 registers.
-#include "capture_format.h"
-#include "command_names.h"
+#include "support/capture_format.h"
+#include "support/command_names.h"
+#include "support/progress.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-using namespace psx_gte_tools;
+using namespace psx::gte_support;
 
 struct Group {
     std::string label; // "0x01 RTPS"
@@ -30,8 +30,7 @@ class Replay {
   public:
     explicit Replay(const Selection &only) : only_(only) {}
 
-    bool feed(const std::string &line, long line_no) {
-        const CaptureLine in = parse_capture_line(line);
+    bool feed(const CaptureLine &in, long line_no) {
         switch (in.kind) {
         case CaptureLine::bad: return error(line_no, in.error);
         case CaptureLine::group:
@@ -175,18 +174,11 @@ int main(int argc, char **argv) {
     }
     if (path == nullptr)
         return usage();
-    std::ifstream in(path);
-    if (!in) {
+    Replay replay(std::move(only));
+    bool good = true;
+    if (!read_capture_file(path, [&](const CaptureLine &line, long n) { return good = replay.feed(line, n); })) {
         std::fprintf(stderr, "gte-replay: cannot open %s\n", path);
         return 2;
     }
-    Replay replay(std::move(only));
-    std::string line;
-    for (long line_no = 1; std::getline(in, line); ++line_no) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!replay.feed(line, line_no))
-            return 2;
-    }
-    return replay.report();
+    return good ? replay.report() : 2;
 }

@@ -4,10 +4,11 @@
 //   gte-vectors --seed S --count N [--commands RTPS,NCLIP,...]
 //
 // Cases are grouped by command; the same seed and count give the same file.
-#include "capture_format.h"
-#include "command_line.h"
-#include "command_names.h"
-#include "edge_random.h"
+#include "support/capture_format.h"
+#include "support/command_line.h"
+#include "support/command_names.h"
+#include "support/edge_random.h"
+#include "support/progress.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-using namespace psx_gte_tools;
+using namespace psx::gte_support;
 
 namespace {
 
@@ -88,7 +89,7 @@ int main(int argc, char **argv) {
             const uint32_t bits = static_cast<uint32_t>(rng.next());
             const uint32_t sf = bits & 1, lm = (bits >> 1) & 1, tx = (bits >> 2) & 3, vx = (bits >> 4) & 3,
                            mx = (bits >> 6) & 3;
-            const uint32_t word = command_word(op, sf, lm, tx, vx, mx);
+            const uint32_t word = PSX_GTE_COMMAND_WORD(op, sf, lm, mx, vx, tx);
             psx_gte_command(&s, word);
             std::fputs(capture_command_line(word).c_str(), stdout);
             for (int r = 0; r < CAPTURE_REGISTERS; ++r)

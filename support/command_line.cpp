@@ -1,0 +1,30 @@
+#include "support/command_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace psx::gte_support {
+
+bool parse_number(const char *text, unsigned long long max, unsigned long long &out) {
+    if (std::strchr(text, '-') != nullptr)
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    out = std::strtoull(text, &end, 0);
+    return end != text && *end == '\0' && errno == 0 && out <= max;
+}
+
+void binary_stdout() {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+} // namespace psx::gte_support

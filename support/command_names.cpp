@@ -1,0 +1,54 @@
+#include "support/command_names.h"
+
+#include <cstdlib>
+
+namespace psx::gte_support {
+
+bool recognised(uint32_t word) { return psx_gte_describe_command(word, nullptr) != 0; }
+
+std::string mnemonic(uint32_t word) {
+    psx_gte_command_info info;
+    return psx_gte_describe_command(word, &info) != 0 ? info.mnemonic : "";
+}
+
+int opcode_of(const std::string &name) {
+    for (const uint32_t op : RECOGNISED_OPCODES)
+        if (mnemonic(op) == name)
+            return static_cast<int>(op);
+    return -1;
+}
+
+int selection_of(const std::string &name) {
+    if (name == "UNR")
+        return static_cast<int>(DIVIDER);
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+        char *end = nullptr;
+        const unsigned long op = std::strtoul(name.c_str(), &end, 0);
+        return *end == '\0' && op <= MOVES_GROUP ? static_cast<int>(op) : -1;
+    }
+    return opcode_of(name);
+}
+
+bool parse_selection(const char *list, Selection &out, std::string &bad) {
+    out.reset();
+    std::string item;
+    for (const char *p = list;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            if (!item.empty()) {
+                const int bit = selection_of(item);
+                if (bit < 0) {
+                    bad = item;
+                    return false;
+                }
+                out.set(static_cast<size_t>(bit));
+            }
+            item.clear();
+            if (*p == '\0')
+                return true;
+        } else {
+            item += *p;
+        }
+    }
+}
+
+} // namespace psx::gte_support

@@ -1,0 +1,115 @@
+// What the tools and the checker share (psx_gte_support): command names and
+// selections as they read them, and the capture format's command lines and
+// files.
+#include "support/capture_format.h"
+#include "support/command_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace psx::gte_support;
+
+// The names come from the command table; the disassembler is a second reader of the same table.
+TEST(CommandNames, EveryOpcodeNamedAsTheDisassemblerNamesIt) {
+    std::vector<uint32_t> named;
+    for (uint32_t op = 0; op < OPCODES; ++op) {
+        char text[64];
+        psx_gte_disassemble(op, text, sizeof text);
+        const bool unrecognised = std::strncmp(text, "UNRECOGNISED", 12) == 0;
+        const std::string name = mnemonic(op | 0xFFFFFFC0u); // the other bits do not matter
+        EXPECT_EQ(name, unrecognised ? "" : std::string(text, std::strcspn(text, " "))) << std::hex << op;
+        EXPECT_EQ(recognised(op), !unrecognised) << std::hex << op;
+        if (!unrecognised) {
+            EXPECT_EQ(opcode_of(name), static_cast<int>(op)) << name;
+            named.push_back(op);
+        }
+    }
+    EXPECT_EQ(named, std::vector<uint32_t>(std::begin(RECOGNISED_OPCODES), std::end(RECOGNISED_OPCODES)));
+    EXPECT_EQ(named.size(), 22u);
+}
+
+TEST(CommandNames, SelectionsByMnemonicOpcodeMovesAndDivider) {
+    const std::pair<const char *, int> cases[] = {
+        {"RTPS", 0x01}, {"NCCT", 0x3F}, {"0x06", 0x06}, {"6", 0x06},   {"0x3c", 0x3C},  {"0x40", 0x40},
+        {"UNR", 0x41},  {"0x41", -1},   {"rtps", -1},   {"RTPSX", -1}, {"-1", -1},      {"0x", -1},
+    };
+    for (const auto &[name, bit] : cases)
+        EXPECT_EQ(selection_of(name), bit) << name;
+
+    Selection s;
+    std::string bad;
+    ASSERT_TRUE(parse_selection("RTPS,0x06,,UNR", s, bad));
+    EXPECT_EQ(s.count(), 3u);
+    EXPECT_TRUE(s.test(0x01) && s.test(0x06) && s.test(DIVIDER));
+    EXPECT_FALSE(parse_selection("RTPS,BAR,NCLIP", s, bad));
+    EXPECT_EQ(bad, "BAR");
+}
+
+// A command line gives back the word it was written from, ignored bits and all.
+TEST(CaptureFormat, CommandLinesGiveBackTheirWord) {
+    const struct {
+        uint32_t word;
+        bool ignored_bits; // set, so that the line gives the whole word
+    } cases[] = {
+        {PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPS, 1, 0, 0, 0, 0), false},
+        {PSX_GTE_COMMAND_WORD(PSX_GTE_OP_MVMVA, 1, 1, PSX_GTE_MX_LCM, PSX_GTE_V_IR, PSX_GTE_CV_FC), false},
+        {PSX_GTE_COMMAND_WORD(PSX_GTE_OP_NCLIP, 0, 0, 0, 0, 0) | 0x1400000u, true},
+        {0xFFFFFFFFu, true},          // NCCT with every bit
+        {0x3Cu | 0x00080400u, false}, // unrecognised, sf and lm set
+    };
+    for (const auto &[word, ignored_bits] : cases) {
+        const std::string line = capture_command_line(word);
+        ASSERT_FALSE(line.empty());
+        const CaptureLine parsed = parse_capture_line(line.substr(0, line.size() - 1));
+        ASSERT_EQ(parsed.kind, CaptureLine::command) << line << parsed.error;
+        EXPECT_EQ(parsed.word, word) << line;
+        EXPECT_EQ(parsed.op, word & PSX_GTE_OPCODE_MASK) << line;
+        EXPECT_EQ(parsed.name, recognised(word) ? mnemonic(word) : "UNRECOGNISED") << line;
+        EXPECT_EQ(line.find(", word=") != std::string::npos, ignored_bits) << line;
+    }
+    // A field past its width, or a whole word of another opcode, is refused.
+    for (const char *bad : {"GTE 0x01 RTPS (sf=2, lm=0, tx=0, vx=0, mx=0)", "GTE 0x12 MVMVA (sf=0, lm=0, tx=4, vx=0, mx=0)",
+                            "GTE 0x40 X (sf=0, lm=0, tx=0, vx=0, mx=0)",
+                            "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0, word=0x00000002)"})
+        EXPECT_EQ(parse_capture_line(bad).kind, CaptureLine::bad) << bad;
+}
+
+// Files written on Windows read the same: a CR before each newline is dropped.
+TEST(CaptureFormat, FilesReadLineByLineWithoutCarriageReturns) {
+    const std::string path = ::testing::TempDir() + "/support-crlf.log";
+    std::ofstream(path, std::ios::binary) << "-------------- GTE 0x06 NCLIP (seed = 1)\r\nTest 7\r\n"
+                                             "> r[12] = 0x00010002\r\nGTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)\r\n"
+                                             "< r[24] = 0xffffffff\r\n\r\n";
+    std::vector<CaptureLine> lines;
+    std::vector<long> numbers;
+    ASSERT_TRUE(read_capture_file(path, [&](const CaptureLine &l, long n) {
+        lines.push_back(l);
+        numbers.push_back(n);
+        return true;
+    }));
+    ASSERT_EQ(lines.size(), 6u);
+    const CaptureLine::Kind kinds[] = {CaptureLine::group, CaptureLine::test, CaptureLine::write,
+                                       CaptureLine::command, CaptureLine::read, CaptureLine::blank};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].kind, kinds[i]) << i << " " << (lines[i].error ? lines[i].error : "");
+        EXPECT_EQ(numbers[i], static_cast<long>(i + 1));
+    }
+    EXPECT_EQ(lines[1].name, "7");
+    EXPECT_EQ(lines[4].reg, 24);
+    EXPECT_EQ(lines[4].value, 0xFFFFFFFFu);
+
+    // Stopping early, and a file that is not there.
+    size_t taken = 0;
+    EXPECT_TRUE(read_capture_file(path, [&](const CaptureLine &, long) { return ++taken < 2; }));
+    EXPECT_EQ(taken, 2u);
+    EXPECT_FALSE(read_capture_file(path + ".missing", [](const CaptureLine &, long) { return true; }));
+}
+
+} // namespace
