@@ -185,32 +185,25 @@ struct Cc : ColorCommand<Cc> {
     }
 };
 
-struct Gpf : ColorCommand<Gpf> {
+// GPF and GPL: IR0 times IR1-IR3, pushed; GPL first widens MACn and scales it
+// up by the shift, and adds the product to it.
+template <bool AddsMac, Clamp C>
+struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, C>> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         const int64_t ir0 = load_low16s(s.data[IR0]);
         const MacIr in = ir_of(s);
         MacIr out;
-        for (int n = 1; n <= 3; ++n)
-            mac_ir(out, n, ir0 * in.ir[n - 1], Shift, Lm, flag);
-        push_color<Clamp::select>(s, out, flag);
+        for (int n = 1; n <= 3; ++n) {
+            const int64_t base = AddsMac ? int64_t{s.data[MAC0 + n]} << Shift : 0;
+            mac_ir(out, n, base + ir0 * in.ir[n - 1], Shift, Lm, flag);
+        }
+        push_color<C>(s, out, flag);
         return out;
     }
 };
-
-// GPL widens MACn and scales it up by the shift before the product is added.
-struct Gpl : ColorCommand<Gpl> {
-    template <int Shift, int Lm>
-    static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        const int64_t ir0 = load_low16s(s.data[IR0]);
-        const MacIr in = ir_of(s);
-        MacIr out;
-        for (int n = 1; n <= 3; ++n)
-            mac_ir(out, n, (int64_t{s.data[MAC0 + n]} << Shift) + ir0 * in.ir[n - 1], Shift, Lm, flag);
-        push_color(s, out, flag);
-        return out;
-    }
-};
+struct Gpf : GeneralPurpose<false, Clamp::select> {};
+struct Gpl : GeneralPurpose<true, Clamp::branch> {};
 
 template struct Entries<Dpcs>;
 template struct Entries<Dpct>;

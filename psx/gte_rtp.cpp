@@ -199,23 +199,25 @@ PSX_GTE_INLINE uint32_t rtpt(psx_gte_state &s, Hooks hooks) {
 
 } // namespace
 
-struct Rtps {
+// RTPS (one vertex) and RTPT (three), with the module-wide hooks or those given.
+template <int Vertices>
+struct Perspective {
+    template <int Shift, int Lm, class Hooks>
+    static PSX_GTE_INLINE uint32_t with(psx_gte_state &s, Hooks hooks) {
+        if constexpr (Vertices == 1)
+            return rtps<Shift, Lm>(s, hooks);
+        else
+            return rtpt<Shift, Lm>(s, hooks);
+    }
     template <int Shift, int Lm>
-    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) { return rtps<Shift, Lm>(s, ModuleHooks{}); }
+    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) { return with<Shift, Lm>(s, ModuleHooks{}); }
     template <int Shift, int Lm>
     static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t, const psx_gte_hooks *hooks) {
-        return rtps<Shift, Lm>(s, GivenHooks{hooks});
+        return with<Shift, Lm>(s, GivenHooks{hooks});
     }
 };
-
-struct Rtpt {
-    template <int Shift, int Lm>
-    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) { return rtpt<Shift, Lm>(s, ModuleHooks{}); }
-    template <int Shift, int Lm>
-    static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t, const psx_gte_hooks *hooks) {
-        return rtpt<Shift, Lm>(s, GivenHooks{hooks});
-    }
-};
+struct Rtps : Perspective<1> {};
+struct Rtpt : Perspective<3> {};
 
 template struct Entries<Rtps>;
 template struct Entries<Rtpt>;

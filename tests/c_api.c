@@ -39,13 +39,7 @@ static int given_hooks_and_facts(void) {
     const psx_gte_hooks hooks = {on_given_vertex, NULL, &calls};
     psx_gte_command_info info;
     psx_gte_state s;
-    psx_gte_reset(&s);
-    psx_gte_write_ctrl(&s, PSX_GTE_RT11RT12, 0x1000);
-    psx_gte_write_ctrl(&s, PSX_GTE_RT22RT23, 0x1000);
-    psx_gte_write_ctrl(&s, PSX_GTE_RT33, 0x1000);
-    psx_gte_write_ctrl(&s, PSX_GTE_H, 1000);
-    psx_gte_write_data(&s, PSX_GTE_VXY0, 0x00320064);
-    psx_gte_write_data(&s, PSX_GTE_VZ0, 1000);
+    rtps_record(&s);
     psx_gte_command_with_hooks(&s, PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPT, 1, 0, 0, 0, 0), &hooks);
     if (!psx_gte_describe_command(0x80001, &info) || strcmp(info.mnemonic, "RTPS") != 0 || info.cycles != 15 ||
         (info.ctrl_reads >> PSX_GTE_H & 1u) == 0 || info.mx != NULL ||

@@ -45,9 +45,10 @@ uint64_t work(uint32_t w) {
     return sum;
 }
 
-TEST(Threads, SeparateRecordsGiveTheSameResultsAsOneThread) {
-    constexpr unsigned count = 4;
-    std::vector<uint64_t> concurrent(count);
+// What `job(t)` returns on threads t = 0..count-1, all started together.
+template <class Job>
+auto on_threads(unsigned count, Job job) {
+    std::vector<decltype(job(0u))> results(count);
     std::atomic<unsigned> ready{0};
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < count; ++t) {
@@ -55,12 +56,17 @@ TEST(Threads, SeparateRecordsGiveTheSameResultsAsOneThread) {
             ready.fetch_add(1);
             while (ready.load() < count) {
             }
-            concurrent[t] = work(t);
+            results[t] = job(t);
         });
     }
     for (std::thread &t : threads)
         t.join();
-    for (unsigned t = 0; t < count; ++t)
+    return results;
+}
+
+TEST(Threads, SeparateRecordsGiveTheSameResultsAsOneThread) {
+    const std::vector<uint64_t> concurrent = on_threads(4, work);
+    for (unsigned t = 0; t < concurrent.size(); ++t)
         EXPECT_EQ(concurrent[t], work(t)) << "thread " << t;
 }
 
@@ -93,21 +99,8 @@ Seen hooked_work(uint32_t w) {
 }
 
 TEST(Threads, HooksGivenPerCallStayWithTheirThread) {
-    constexpr unsigned count = 4;
-    std::vector<Seen> concurrent(count);
-    std::atomic<unsigned> ready{0};
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < count; ++t) {
-        threads.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < count) {
-            }
-            concurrent[t] = hooked_work(t);
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    for (unsigned t = 0; t < count; ++t) {
+    const std::vector<Seen> concurrent = on_threads(4, hooked_work);
+    for (unsigned t = 0; t < concurrent.size(); ++t) {
         const Seen alone = hooked_work(t);
         EXPECT_EQ(concurrent[t].calls, 2u * 1000u) << "thread " << t; // 250 RTPS and 250 RTPT, two hooks each
         EXPECT_EQ(concurrent[t].calls, alone.calls) << "thread " << t;
