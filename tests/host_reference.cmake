@@ -17,7 +17,7 @@ endforeach()
 # Builds that share WORK (CI runs several at once) take turns; the first
 # builds and writes the outputs, the others find them up to date.
 file(MAKE_DIRECTORY "${WORK}")
-file(LOCK "${WORK}/.lock" GUARD FILE TIMEOUT 3600)
+file(LOCK "${WORK}/.lock" TIMEOUT 3600) # held until this script ends
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK}/build" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DPSX_GTE_INSTALL=OFF "-DPSX_GTE_LIBRARY_FLAGS=" -DPSX_GTE_GTEST_SOURCE_DIR=)
 run("${CMAKE_COMMAND}" --build "${WORK}/build" --target gte-vectors gte_trace)
