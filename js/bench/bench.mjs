@@ -1,30 +1,44 @@
-// npm run bench [-- --native FILE | --no-native] [--round-ms MS]
+// npm run bench [-- --workload FILE] [--native FILE | --no-native] [--round-ms MS]
 //
 // Size of dist/psx_gte.wasm (raw and gzipped), then ns per command in this
-// Node for each of the 22 commands on game-like and overflow-heavy records
-// and for one polygon of a game frame, beside the native build's figures for
-// the same workload: from FILE (gte_bench --benchmark_out=FILE
+// Node for each command row of the native benchmark on its game-like and
+// overflow-heavy records and for one polygon of its game frame, beside the
+// native build's figures for the same workload. The workload is the native
+// one, as ../build/bench/gte_workload writes it (or FILE, its output saved);
+// the native figures come from FILE (gte_bench --benchmark_out=FILE
 // --benchmark_out_format=json) or, when ../build/bench/gte_bench exists, from
 // a short run of it. On a shared machine other work only ever adds time, so
 // each figure is the fastest of its rounds: ROUNDS rounds here, the native
 // benchmark's five repetitions there.
+//
+// Exit status: 2 for a bad option or workload file, 3 when gte_workload is
+// missing or fails, 4 when the polygon loop here no longer matches the native one.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { createGte, DATA } from '../src/index.js';
-import { COMMANDS, fillPool, gameRecord, EdgeRandom, mesh, MESH, MESH_STRIDE, POOL, polygon, readsOwnResults } from './workload.mjs';
+import { createGte } from '../src/index.js';
+import { checkPolygonLoop, loadWorkload, polygonLoop, STATUS, WorkloadError } from './workload.mjs';
 
 const ROUNDS = 9;
+const USAGE = 'usage: npm run bench [-- --workload FILE] [--native FILE | --no-native] [--round-ms MS]';
+const VALUED = ['--workload', '--native', '--round-ms'];
 const args = process.argv.slice(2);
-const option = (name) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : undefined;
-};
-const roundMs = Number(option('--round-ms') ?? 25);
+const options = {};
+for (let i = 0; i < args.length; ++i) {
+  if (VALUED.includes(args[i]) && i + 1 < args.length) options[args[i]] = args[++i];
+  else if (args[i] === '--no-native') options[args[i]] = true;
+  else exit(`${VALUED.includes(args[i]) ? `${args[i]} needs a value` : `bad option ${args[i]}`}; ${USAGE}`, STATUS.badInput);
+}
+const roundMs = Number(options['--round-ms'] ?? 25);
+if (!(roundMs > 0)) exit(`--round-ms takes a positive number of ms; ${USAGE}`, STATUS.badInput);
 const nativeBench = fileURLToPath(new URL('../../build/bench/gte_bench', import.meta.url));
 
+function exit(message, status) {
+  console.error(`npm run bench: ${message.replace(/\s+/g, ' ')}`);
+  process.exit(status);
+}
 
 // Iterations for about roundMs of body(n).
 function calibrate(body) {
@@ -56,25 +70,27 @@ function measure(body) {
 // after every BLOCK_PASSES runs of each, and only the runs are timed.
 const BLOCK_PASSES = 4;
 
-async function commandRow(word, overflow) {
-  const objects = await Promise.all(Array.from({ length: POOL }, () => createGte()));
-  fillPool(objects, overflow, word);
-  const pristine = objects.map((g) => g.saveState());
+// ns per run of a command row's word on its `kind` ('game' or 'overflow') records.
+async function commandRow(row, kind, pool) {
+  const objects = await Promise.all(Array.from({ length: pool }, () => createGte()));
+  const pristine = row.records[kind];
   const reset = () => objects.forEach((g, k) => g.loadState(pristine[k]));
+  const { word } = row;
+  const mask = pool - 1;
   let ns;
-  if (!readsOwnResults(word)) {
+  if (!row.readsOwnResults) {
     ns = measure((n) => {
       reset();
-      for (let i = 0; i < n; ++i) objects[i & (POOL - 1)].command(word);
+      for (let i = 0; i < n; ++i) objects[i & mask].command(word);
     });
   } else {
-    const block = BLOCK_PASSES * POOL;
+    const block = BLOCK_PASSES * pool;
     ns = measure((n) => {
       let ms = 0;
       for (let done = 0; done < n; done += block) {
         reset();
         const start = performance.now();
-        for (let i = 0; i < block; ++i) objects[i & (POOL - 1)].command(word);
+        for (let i = 0; i < block; ++i) objects[i & mask].command(word);
         ms += performance.now() - start;
       }
       return (ms * n) / (Math.ceil(n / block) * block);
@@ -86,13 +102,13 @@ async function commandRow(word, overflow) {
 
 // Runs every command until V8 has compiled the module's hot functions with its
 // optimising tier, and waits for background compilation to finish.
-async function warmUp() {
-  const objects = await Promise.all(Array.from({ length: POOL }, () => createGte()));
+async function warmUp({ commands, pool }) {
+  const objects = await Promise.all(Array.from({ length: pool }, () => createGte()));
   for (let pass = 0; pass < 3; ++pass) {
-    for (const overflow of [false, true]) {
-      for (const [, word] of COMMANDS) {
-        fillPool(objects, overflow, word);
-        for (let i = 0; i < 20000; ++i) objects[i & (POOL - 1)].command(word);
+    for (const kind of ['game', 'overflow']) {
+      for (const { word, records } of commands) {
+        objects.forEach((g, k) => g.loadState(records[kind][k]));
+        for (let i = 0; i < 20000; ++i) objects[i & (pool - 1)].command(word);
       }
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -100,33 +116,38 @@ async function warmUp() {
   objects.forEach((g) => g.dispose());
 }
 
-async function polygonRow() {
+// ns per polygon of the game frame, its mesh's polygons in turn from its record.
+async function polygonRow(frame) {
   const gte = await createGte();
-  gameRecord(gte, new EdgeRandom(1234));
-  const start = gte.saveState();
-  const m = mesh(77);
+  const polygon = polygonLoop(frame);
+  const { polygons: meshPolygons, stride } = frame;
   const out = new Uint32Array(9);
   const cost = { commands: 0, cycles: 0 };
   let polygons = 0;
   const ns = measure((n) => {
-    gte.loadState(start);
-    for (let i = 0; i < n; ++i) polygon(gte, m, (i % MESH) * MESH_STRIDE, i, out, cost);
+    gte.loadState(frame.record);
+    for (let i = 0; i < n; ++i) polygon(gte, (i % meshPolygons) * stride, i, out, cost);
     polygons += n;
   });
   gte.dispose();
   return { ns, commandsPerPolygon: cost.commands / polygons };
 }
 
-function nativeFigures() {
-  if (args.includes('--no-native')) return null;
+// The native rows for the workload's command names, and its game frame.
+function nativeFigures(names) {
+  if (options['--no-native']) return null;
   let json;
-  const file = option('--native');
+  const file = options['--native'];
   if (file) {
-    json = readFileSync(file, 'utf8');
+    try {
+      json = readFileSync(file, 'utf8');
+    } catch (e) {
+      exit(`cannot read the native figures ${file}: ${e.message}`, STATUS.badInput);
+    }
   } else if (existsSync(nativeBench)) {
     console.error(`running ${nativeBench} (short) ...`);
     const run = spawnSync(nativeBench, ['--benchmark_format=json', '--benchmark_min_time=0.05', '--benchmark_repetitions=5',
-      '--benchmark_filter=^([A-Z0-9]+(/overflow)?|game_frame_polygon/real_time/threads:1)$'], { encoding: 'utf8', maxBuffer: 1 << 26 });
+      `--benchmark_filter=^((${names.join('|')})(/overflow)?|game_frame_polygon/real_time/threads:1)$`], { encoding: 'utf8', maxBuffer: 1 << 26 });
     if (run.status !== 0) throw new Error(`${nativeBench} exited with status ${run.status}: ${run.stderr}`);
     json = run.stdout;
   } else {
@@ -149,20 +170,28 @@ function fmt(ns) {
 }
 
 async function main() {
+  let workload;
+  try {
+    workload = loadWorkload(options['--workload']);
+    await checkPolygonLoop(workload.frame);
+  } catch (e) {
+    if (e instanceof WorkloadError) exit(e.message, e.status);
+    throw e;
+  }
   const wasm = readFileSync(new URL('../dist/psx_gte.wasm', import.meta.url));
   console.log(`dist/psx_gte.wasm: ${wasm.length} bytes, ${gzipSync(wasm, { level: 9 }).length} bytes gzipped (level 9)`);
   console.log(`Node ${process.version}, ${cpus().length} x ${cpus()[0]?.model ?? 'unknown CPU'}; fastest of ${ROUNDS} rounds of ~${roundMs} ms`);
-  const native = nativeFigures();
-  await warmUp();
+  const native = nativeFigures(workload.commands.map((row) => row.name));
+  await warmUp(workload);
   if (native === null) console.log('(no native figures: build the bench preset or pass --native FILE)');
 
   const rows = [];
-  for (const [name, word] of COMMANDS) {
-    const game = await commandRow(word, false);
-    const overflow = await commandRow(word, true);
-    rows.push([name, game, native?.figures.get(name), overflow, native?.figures.get(`${name}/overflow`)]);
+  for (const row of workload.commands) {
+    const game = await commandRow(row, 'game', workload.pool);
+    const overflow = await commandRow(row, 'overflow', workload.pool);
+    rows.push([row, game, native?.figures.get(row.name), overflow, native?.figures.get(`${row.name}/overflow`)]);
   }
-  const poly = await polygonRow();
+  const poly = await polygonRow(workload.frame);
   const nativePoly = native?.figures.get('game_frame_polygon/real_time/threads:1');
 
   const ratio = (js, c) => (c === undefined ? '–' : `${(js / c).toFixed(2)}×`);
@@ -170,9 +199,9 @@ async function main() {
   console.log('| command | JS ns (game-like) | native ns | JS / native | JS ns (overflow-heavy) | native ns | JS / native |');
   console.log('|---|---:|---:|---:|---:|---:|---:|');
   const ratios = [];
-  for (const [name, game, nGame, overflow, nOverflow] of rows) {
+  for (const [{ name, readsOwnResults }, game, nGame, overflow, nOverflow] of rows) {
     if (nGame !== undefined) ratios.push(game / nGame, overflow / nOverflow);
-    const mark = readsOwnResults(COMMANDS.find((c) => c[0] === name)[1]) ? ' *' : '';
+    const mark = readsOwnResults ? ' *' : '';
     console.log(`| ${name}${mark} | ${fmt(game)} | ${fmt(nGame)} | ${ratio(game, nGame)} | ${fmt(overflow)} | ${fmt(nOverflow)} | ${ratio(overflow, nOverflow)} |`);
   }
   const perCommand = poly.commandsPerPolygon;
@@ -181,7 +210,7 @@ async function main() {
   console.log(`* reads its own results: the records are reloaded (untimed) after every ${BLOCK_PASSES} runs of each, where the native loop puts IR1-IR3 and MAC1-MAC3 back before each run.`);
   if (ratios.length > 0) {
     const geo = Math.exp(ratios.reduce((s, r) => s + Math.log(r), 0) / ratios.length);
-    console.log(`JS / native over the 44 command rows: geometric mean ${geo.toFixed(2)}×, worst ${Math.max(...ratios).toFixed(2)}×`);
+    console.log(`JS / native over the ${ratios.length} command rows: geometric mean ${geo.toFixed(2)}×, worst ${Math.max(...ratios).toFixed(2)}×`);
   }
   console.log(`game frame in JS: ${(1e9 / poly.ns / 1e6).toFixed(2)} M polygons/s, ${((1e9 / poly.ns) * perCommand / 1e6).toFixed(1)} M commands/s`);
 }
