@@ -266,8 +266,9 @@ impl Command {
         }
         word
     }
-    /// The command a word runs, with the fields it reads; `None` for an
-    /// unrecognised opcode. Bits the command ignores are dropped.
+    /// The command a word runs, with its sf and lm and MVMVA's operands;
+    /// `None` for an unrecognised opcode. The word's other bits, which every
+    /// command ignores, are dropped.
     pub const fn decode(word: u32) -> Option<Command> {
         let op = match Op::from_word(word) {
             Some(op) => op,

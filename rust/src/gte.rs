@@ -221,31 +221,35 @@ impl Gte {
     }
 }
 
+// What hosts rely on: a Gte moves to and is shared between threads, copies, defaults.
+const _: fn() = || {
+    fn check<T: Send + Sync + Clone + Default + 'static>() {}
+    check::<Gte>();
+};
+
 /// The registers by name, in hexadecimal, and which hooks are set.
 impl fmt::Debug for Gte {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        struct Hex(i32);
-        impl fmt::Debug for Hex {
-            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-                write!(f, "{:#010x}", self.0 as u32)
-            }
-        }
-        let data = DataReg::ALL.iter().map(|r| (r.name(), Hex(self.state.data[r.index()])));
-        let ctrl = CtrlReg::ALL.iter().map(|r| (r.name(), Hex(self.state.ctrl[r.index()])));
+        let data = DataReg::ALL.iter().map(|r| (r.name(), self.state.data[r.index()]));
+        let ctrl = CtrlReg::ALL.iter().map(|r| (r.name(), self.state.ctrl[r.index()]));
         f.debug_struct("Gte")
-            .field("data", &DebugMap(data))
-            .field("ctrl", &DebugMap(ctrl))
+            .field("data", &Registers(data))
+            .field("ctrl", &Registers(ctrl))
             .field("vertex_hook", &self.hooks.vertex.is_some())
             .field("precise_vertex_hook", &self.hooks.precise.is_some())
             .finish()
     }
 }
 
-// A map written from an iterator of pairs, once.
-struct DebugMap<I>(I);
+// Registers as a map, `SXY2: 0x00010002`.
+struct Registers<I>(I);
 
-impl<I: Iterator<Item = (&'static str, V)> + Clone, V: fmt::Debug> fmt::Debug for DebugMap<I> {
+impl<I: Iterator<Item = (&'static str, i32)> + Clone> fmt::Debug for Registers<I> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.debug_map().entries(self.0.clone()).finish()
+        let mut map = f.debug_map();
+        for (name, word) in self.0.clone() {
+            map.key(&format_args!("{name}")).value(&format_args!("{:#010x}", word as u32));
+        }
+        map.finish()
     }
 }
