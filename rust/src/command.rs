@@ -23,6 +23,7 @@ macro_rules! opcodes {
 
             /// The command of a word (its bits 0-5), `None` for an
             /// unrecognised opcode.
+            #[inline]
             pub const fn from_word(word: u32) -> Option<Op> {
                 match word & OPCODE_MASK {
                     $($opcode => Some(Op::$name),)*
@@ -395,6 +396,7 @@ pub fn describe_command(word: u32) -> CommandInfo {
 /// assert_eq!(command_cycles(Command::new(Op::RTPT).word()), 23);
 /// assert_eq!(command_cycles(0x3C), 0);
 /// ```
+#[inline]
 pub fn command_cycles(word: u32) -> u32 {
     // SAFETY: every word is valid input.
     unsafe { ffi::psx_gte_command_cycles(word) }

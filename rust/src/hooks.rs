@@ -72,6 +72,7 @@ fn lock<T: ?Sized>(m: &Mutex<T>) -> MutexGuard<'_, T> {
 impl Hooks {
     pub(crate) const NONE: Hooks = Hooks { vertex: None, precise: None };
 
+    #[inline]
     pub(crate) fn is_empty(&self) -> bool {
         self.vertex.is_none() && self.precise.is_none()
     }

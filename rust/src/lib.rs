@@ -68,6 +68,7 @@ pub use registers::{CtrlReg, DataReg, RegSet, Register, RegisterOutOfRange};
 /// assert_eq!(psx_gte::unr_divide(1000, 1000), 0x10000);
 /// assert_eq!(psx_gte::unr_divide(1, 0), 0x1FFFF);
 /// ```
+#[inline]
 pub fn unr_divide(n: u32, d: u32) -> u32 {
     // SAFETY: takes any operands.
     unsafe { ffi::psx_gte_unr_divide(n, d) }
