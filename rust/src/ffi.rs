@@ -51,7 +51,8 @@ pub struct psx_gte_precise_vertex {
 
 pub type psx_gte_command_fn = unsafe extern "C" fn(s: *mut psx_gte_state, command: u32);
 pub type psx_gte_vertex_hook_fn = unsafe extern "C" fn(vx: i32, vy: i32, vz: i32, sx2: i32, sy2: i32);
-pub type psx_gte_precise_vertex_hook_fn = unsafe extern "C" fn(vertex: *const psx_gte_precise_vertex, user: *mut c_void);
+pub type psx_gte_precise_vertex_hook_fn =
+    unsafe extern "C" fn(vertex: *const psx_gte_precise_vertex, user: *mut c_void);
 pub type psx_gte_user_vertex_hook_fn =
     unsafe extern "C" fn(vx: i32, vy: i32, vz: i32, sx2: i32, sy2: i32, user: *mut c_void);
 

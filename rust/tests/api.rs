@@ -47,7 +47,8 @@ fn built_words_say_what_the_builder_was_told() {
         for op in Op::ALL {
             let command = Command::new(op).sf(sf).lm(lm);
             let info = describe_command(command.word());
-            let text = if info.fields.contains(Field::SF) { format!("{op:?}{}", flags(sf, lm)) } else { format!("{op:?}") };
+            let text =
+                if info.fields.contains(Field::SF) { format!("{op:?}{}", flags(sf, lm)) } else { format!("{op:?}") };
             if op != Op::MVMVA {
                 assert_eq!(disassemble(command.word()), text);
             }
@@ -74,10 +75,10 @@ fn built_words_say_what_the_builder_was_told() {
 fn any_word_is_described_and_decoded() {
     let mut rng = Rng::new(99);
     for i in 0..20_000u32 {
-        let word = (rng.next() as u32 & !OPCODE_MASK) | i % 64;
+        let word = (rng.next() as u32 & !OPCODE_MASK) | (i % 64);
         let info = describe_command(word);
         assert_eq!((info.opcode, info.cycles), (word & OPCODE_MASK, command_cycles(word)));
-        assert_eq!(info.ctrl_writes.contains(CtrlReg::FLAG), true);
+        assert!(info.ctrl_writes.contains(CtrlReg::FLAG));
         assert_eq!(info.mnemonic, info.op.map(Op::mnemonic));
         match Command::decode(word) {
             None => assert_eq!((info.op, info.cycles), (None, 0)),

@@ -156,7 +156,8 @@ fn hardware_captures_replay_bit_for_bit() {
                     Line::Write(r, v) => gte.write_ctrl(CtrlReg::ALL[r - 32], v),
                     Line::Command(word) => gte.command(word),
                     Line::Read(r, want) => {
-                        let got = if r < 32 { gte.read_data(DataReg::ALL[r]) } else { gte.read_ctrl(CtrlReg::ALL[r - 32]) };
+                        let got =
+                            if r < 32 { gte.read_data(DataReg::ALL[r]) } else { gte.read_ctrl(CtrlReg::ALL[r - 32]) };
                         if got != want {
                             case.differing.push(format!("{} {got:#010x} (captured {want:#010x})", name(r)));
                         }

@@ -227,11 +227,8 @@ fn main() {
         assert!(!reads_own_results(word), "{name} would need its inputs put back between runs");
         let crate_pool: Vec<Gte> = pool(word);
         let direct_pool: Vec<Direct> = pool(word);
-        let (a, b) = measure(
-            round_ms,
-            |n| command_round(&crate_pool, word, n),
-            |n| command_round(&direct_pool, word, n),
-        );
+        let (a, b) =
+            measure(round_ms, |n| command_round(&crate_pool, word, n), |n| command_round(&direct_pool, word, n));
         rows.push((name, name, a, b));
     }
     let m = mesh(77);
@@ -250,10 +247,7 @@ fn main() {
             Some(ns) => (format!("{ns:.2}"), format!("{:.3}", crate_ns / ns)),
             None => ("–".to_string(), "–".to_string()),
         };
-        println!(
-            "| {name} | {crate_ns:.2} | {direct_ns:.2} | {:.3} | {native_text} | {ratio} |",
-            crate_ns / direct_ns
-        );
+        println!("| {name} | {crate_ns:.2} | {direct_ns:.2} | {:.3} | {native_text} | {ratio} |", crate_ns / direct_ns);
     }
     if native.is_none() {
         println!("\n(no native figures: build the bench preset or pass --native FILE)");

@@ -54,7 +54,7 @@ pub trait Gte: Clone {
 // even-lit scene's ranges, a 320x240 screen, the FIFOs as earlier commands leave them.
 pub fn game_record<G: Gte>(rng: &mut EdgeRandom) -> G {
     let mut s = G::new();
-    let a = f64::from(rng.between(0, 4095)) * 2.0 * 3.141592653589793 / 4096.0;
+    let a = f64::from(rng.between(0, 4095)) * 2.0 * std::f64::consts::PI / 4096.0;
     let c = (4096.0 * a.cos()).round() as i32;
     let n = (4096.0 * a.sin()).round() as i32;
     s.write_ctrl(CtrlReg::RT11RT12, pack(c, 0));
@@ -167,16 +167,16 @@ pub fn polygon<G: Gte>(s: &mut G, mesh: &[u32], index: u32, out: &mut [u32; 9], 
         cost.cycles += u64::from(G::cycles(word));
         cost.commands += 1;
     };
-    for r in 0..6 {
-        s.write_data(DataReg::ALL[r], mesh[r]);
+    for (r, &word) in mesh[..6].iter().enumerate() {
+        s.write_data(DataReg::ALL[r], word);
     }
     run(s, FRAME_RTPT);
     run(s, FRAME_NCLIP);
     if s.read_data(DataReg::MAC0) as i32 > 0 || index & 1 != 0 {
         run(s, FRAME_AVSZ3);
         out[0] = s.read_data(DataReg::OTZ);
-        for r in 0..6 {
-            s.write_data(DataReg::ALL[r], mesh[6 + r]);
+        for (r, &word) in mesh[6..12].iter().enumerate() {
+            s.write_data(DataReg::ALL[r], word);
         }
         s.write_data(DataReg::RGBC, mesh[12]);
         run(s, if index & 2 != 0 { FRAME_NCCT } else { FRAME_NCDT });

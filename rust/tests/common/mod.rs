@@ -8,7 +8,18 @@ pub struct Rng(u64);
 
 // Words where fixed-point hardware goes wrong: 0, ±1, the 16- and 32-bit limits.
 const EDGES: [u32; 12] = [
-    0, 1, 0xFFFF_FFFF, 0x7FFF, 0x8000, 0xFFFF, 0xFFFF_8000, 0x7FFF_FFFF, 0x8000_0000, 0x1000, 0xFFFF_F000, 0x7FFF_7FFF,
+    0,
+    1,
+    0xFFFF_FFFF,
+    0x7FFF,
+    0x8000,
+    0xFFFF,
+    0xFFFF_8000,
+    0x7FFF_FFFF,
+    0x8000_0000,
+    0x1000,
+    0xFFFF_F000,
+    0x7FFF_7FFF,
 ];
 
 impl Rng {
