@@ -1,7 +1,6 @@
 //! One coprocessor: its register record and its hooks.
 use std::fmt;
 use std::os::raw::c_int;
-use std::sync::{Arc, Mutex};
 
 use crate::command::Op;
 use crate::ffi;
@@ -139,12 +138,12 @@ impl Gte {
     /// assert_eq!(seen.lock().unwrap().len(), 4); // and once per vertex of RTPT
     /// ```
     pub fn set_vertex_hook<F: FnMut(Vertex) + Send + 'static>(&mut self, hook: F) {
-        self.hooks.vertex = Some(Arc::new(Mutex::new(hook)));
+        self.hooks.set_vertex(Some(hook));
     }
 
     /// Removes this Gte's vertex hook.
     pub fn clear_vertex_hook(&mut self) {
-        self.hooks.vertex = None;
+        self.hooks.set_vertex(None::<fn(Vertex)>);
     }
 
     /// Calls `hook` after each vertex RTPS and RTPT project, after the vertex
@@ -174,12 +173,12 @@ impl Gte {
     /// assert_eq!((v.screen_x, v.sx2), (0x5555, 0)); // a third of a pixel, which SX2 drops
     /// ```
     pub fn set_precise_vertex_hook<F: FnMut(PreciseVertex) + Send + 'static>(&mut self, hook: F) {
-        self.hooks.precise = Some(Arc::new(Mutex::new(hook)));
+        self.hooks.set_precise(Some(hook));
     }
 
     /// Removes this Gte's precise vertex hook.
     pub fn clear_precise_vertex_hook(&mut self) {
-        self.hooks.precise = None;
+        self.hooks.set_precise(None::<fn(PreciseVertex)>);
     }
 
     /// The 64 stored words, data registers 0-31 then control registers 0-31,
@@ -250,8 +249,8 @@ impl fmt::Debug for Gte {
         f.debug_struct("Gte")
             .field("data", &Registers(data))
             .field("ctrl", &Registers(ctrl))
-            .field("vertex_hook", &self.hooks.vertex.is_some())
-            .field("precise_vertex_hook", &self.hooks.precise.is_some())
+            .field("vertex_hook", &self.hooks.has_vertex())
+            .field("precise_vertex_hook", &self.hooks.has_precise())
             .finish()
     }
 }

@@ -56,11 +56,16 @@ pub struct PreciseVertex {
 type VertexFn = dyn FnMut(Vertex) + Send;
 type PreciseFn = dyn FnMut(PreciseVertex) + Send;
 
-/// The hooks of one Gte. Clones share the closures, each behind its lock.
+/// The hooks of one Gte: none, or a set of one or both. Clones share the
+/// closures, each behind its lock. One pointer, so that a Gte without hooks
+/// finds out with one test.
 #[derive(Clone, Default)]
-pub(crate) struct Hooks {
-    pub(crate) vertex: Option<Arc<Mutex<VertexFn>>>,
-    pub(crate) precise: Option<Arc<Mutex<PreciseFn>>>,
+pub(crate) struct Hooks(Option<Arc<HookSet>>);
+
+#[derive(Clone, Default)]
+struct HookSet {
+    vertex: Option<Arc<Mutex<VertexFn>>>,
+    precise: Option<Arc<Mutex<PreciseFn>>>,
 }
 
 fn lock<T: ?Sized>(m: &Mutex<T>) -> MutexGuard<'_, T> {
@@ -70,18 +75,45 @@ fn lock<T: ?Sized>(m: &Mutex<T>) -> MutexGuard<'_, T> {
 }
 
 impl Hooks {
-    pub(crate) const NONE: Hooks = Hooks { vertex: None, precise: None };
+    pub(crate) const NONE: Hooks = Hooks(None);
 
     #[inline]
     pub(crate) fn is_empty(&self) -> bool {
-        self.vertex.is_none() && self.precise.is_none()
+        self.0.is_none()
+    }
+
+    pub(crate) fn has_vertex(&self) -> bool {
+        self.0.as_ref().map_or(false, |set| set.vertex.is_some())
+    }
+
+    pub(crate) fn has_precise(&self) -> bool {
+        self.0.as_ref().map_or(false, |set| set.precise.is_some())
+    }
+
+    pub(crate) fn set_vertex<F: FnMut(Vertex) + Send + 'static>(&mut self, hook: Option<F>) {
+        self.edit(|set| set.vertex = hook.map(|f| Arc::new(Mutex::new(f)) as Arc<Mutex<VertexFn>>));
+    }
+
+    pub(crate) fn set_precise<F: FnMut(PreciseVertex) + Send + 'static>(&mut self, hook: Option<F>) {
+        self.edit(|set| set.precise = hook.map(|f| Arc::new(Mutex::new(f)) as Arc<Mutex<PreciseFn>>));
+    }
+
+    // Changes this Gte's set alone: a set shared with clones is copied first.
+    fn edit(&mut self, change: impl FnOnce(&mut HookSet)) {
+        let mut set = self.0.take().map(|set| Arc::try_unwrap(set).unwrap_or_else(|shared| (*shared).clone()));
+        let set_ref = set.get_or_insert_with(HookSet::default);
+        change(set_ref);
+        if set_ref.vertex.is_some() || set_ref.precise.is_some() {
+            self.0 = set.map(Arc::new);
+        }
     }
 
     /// Runs `word` on `state` with these hooks; a hook's panic comes out
     /// here, once the command has finished.
     pub(crate) fn run(&self, state: &mut ffi::psx_gte_state, word: u32) {
-        let mut vertex = self.vertex.as_ref().map(|h| lock(h));
-        let mut precise = self.precise.as_ref().map(|h| lock(h));
+        let set = self.0.as_deref().expect("Hooks::run is for a Gte with hooks");
+        let mut vertex = set.vertex.as_ref().map(|h| lock(h));
+        let mut precise = set.precise.as_ref().map(|h| lock(h));
         let mut call = Call { vertex: vertex.as_deref_mut(), precise: precise.as_deref_mut(), panic: None };
         let hooks = ffi::psx_gte_hooks {
             vertex: call.vertex.as_ref().map(|_| vertex_trampoline as ffi::psx_gte_user_vertex_hook_fn),

@@ -1,5 +1,6 @@
 // cargo bench --bench overhead [-- --native FILE | --no-native] [--round-ms MS]
 // cargo bench --bench overhead -- --records
+// cargo bench --bench overhead -- --icount
 //
 // ns per RTPS, per NCDT and per polygon of the game frame, on the native
 // benchmark's game-like records: through the crate (psx_gte::Gte), through
@@ -8,9 +9,11 @@
 // --benchmark_out=FILE --benchmark_out_format=json) or, when
 // ../build/bench/gte_bench exists, from a run of it. Load from elsewhere only
 // ever adds time, so each figure is the fastest of its rounds (the crate's
-// and the direct calls' rounds alternating), and of gte_bench's repetitions.
+// and the direct calls' rounds alternating), and of as many 2 ms repetitions of gte_bench's.
 // --records prints a checksum of the records and mesh instead, to compare
-// with the native workload's.
+// with the native workload's. --icount counts instructions per row instead,
+// under callgrind, beside ../build/bench/gte_icount's counts for the module
+// called from C++: counts do not move with the machine's load as times do.
 mod workload;
 
 use std::os::raw::c_int;
@@ -21,7 +24,8 @@ use std::time::Instant;
 use psx_gte::{command_cycles, ffi, CtrlReg, DataReg, Gte};
 use workload::{mesh, polygon, pool, reads_own_results, Cost, EdgeRandom, MESH, MESH_STRIDE, POOL};
 
-const ROUNDS: usize = 15;
+// Many short rounds: on a loaded machine some run without being preempted.
+const ROUNDS: usize = 31;
 
 // The crate, as a host uses it.
 impl workload::Gte for Gte {
@@ -117,6 +121,72 @@ fn frame_round<G: workload::Gte>(start_record: &G, m: &[u32], n: usize) -> (f64,
     (ns, out.iter().fold(cost.commands as u32, |sum, &w| sum ^ w))
 }
 
+// The loops callgrind counts (--toggle-collect=*measured*): the same work as the timed rounds.
+#[inline(never)]
+fn measured_commands<G: workload::Gte>(records: &mut [G], word: u32, n: usize) -> u32 {
+    for i in 0..n {
+        records[i % POOL].command(word);
+    }
+    records[0].read_ctrl(CtrlReg::FLAG)
+}
+
+#[inline(never)]
+fn measured_frame<G: workload::Gte>(s: &mut G, m: &[u32], n: usize) -> u32 {
+    let mut out = [0u32; 9];
+    let mut cost = Cost::default();
+    for i in 0..n {
+        let p = i % MESH;
+        polygon(s, &m[p * MESH_STRIDE..(p + 1) * MESH_STRIDE], i as u32, &mut out, &mut cost);
+    }
+    cost.cycles as u32 ^ out[0]
+}
+
+// One run of a row's loop, for `--count ROW crate|direct N` under callgrind.
+fn count_run<G: workload::Gte>(row: &str, n: usize) -> u32 {
+    match row {
+        "RTPS" => measured_commands(&mut pool::<G>(0x0008_0001), 0x0008_0001, n),
+        "NCDT" => measured_commands(&mut pool::<G>(0x0008_0416), 0x0008_0416, n),
+        "game_frame" => measured_frame(&mut workload::game_record::<G>(&mut EdgeRandom::new(1234)), &mesh(77), n),
+        _ => panic!("no row {row}: RTPS, NCDT or game_frame"),
+    }
+}
+
+// Instructions callgrind counts in the measured loop of `program args`.
+fn instructions(program: &std::path::Path, args: &[&str]) -> u64 {
+    let run = Process::new("valgrind")
+        .args(["--tool=callgrind", "--callgrind-out-file=/dev/null", "--toggle-collect=*measured*"])
+        .arg(program)
+        .args(args)
+        .output()
+        .expect("valgrind runs (apt-get install valgrind)");
+    let text = String::from_utf8_lossy(&run.stderr);
+    let collected = text.lines().find_map(|l| l.split("Collected :").nth(1)).unwrap_or_else(|| panic!("{text}"));
+    collected.split_whitespace().next().and_then(|n| n.parse().ok()).expect("callgrind's count")
+}
+
+fn icount_table() {
+    const N: usize = 4000;
+    let me = std::env::current_exe().expect("the benchmark's own path");
+    let native = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_icount");
+    let n = N.to_string();
+    println!("instructions per operation, callgrind, {N} operations per row");
+    println!();
+    println!("| row | crate | direct C calls | crate / direct | native gte_icount | crate / native |");
+    println!("|---|---:|---:|---:|---:|---:|");
+    for row in ["RTPS", "NCDT", "game_frame"] {
+        let per = |count: u64| count as f64 / N as f64;
+        let crate_ = per(instructions(&me, &["--count", row, "crate", &n]));
+        let direct = per(instructions(&me, &["--count", row, "direct", &n]));
+        let (native_text, ratio) = if native.exists() {
+            let ns = per(instructions(&native, &[row, "module", &n]));
+            (format!("{ns:.1}"), format!("{:.3}", crate_ / ns))
+        } else {
+            ("–".to_string(), "–".to_string())
+        };
+        println!("| {row} | {crate_:.1} | {direct:.1} | {:.3} | {native_text} | {ratio} |", crate_ / direct);
+    }
+}
+
 // Iterations for about `round_ms` of `body`.
 fn calibrate(round_ms: f64, body: &mut dyn FnMut(usize) -> (f64, u32)) -> usize {
     let mut n = 1000;
@@ -165,8 +235,8 @@ fn native_figures(args: &[String]) -> Option<Vec<(String, f64)>> {
         let run = Process::new(&bench)
             .args([
                 "--benchmark_format=json",
-                "--benchmark_min_time=0.2",
-                "--benchmark_repetitions=5",
+                "--benchmark_min_time=0.002",
+                "--benchmark_repetitions=31",
                 "--benchmark_filter=^(RTPS|NCDT|game_frame_polygon/real_time/threads:1)$",
             ])
             .output()
@@ -214,12 +284,22 @@ fn main() {
         println!("records checksum {:#018x}", records_checksum());
         return;
     }
+    if let Some(i) = args.iter().position(|a| a == "--count") {
+        let (row, implementation) = (&args[i + 1], &args[i + 2]);
+        let n = args[i + 3].parse().expect("--count ROW crate|direct N");
+        let r = if implementation == "crate" { count_run::<Gte>(row, n) } else { count_run::<Direct>(row, n) };
+        std::process::exit(i32::from(r == u32::MAX)); // keeps the result live
+    }
+    if args.iter().any(|a| a == "--icount") {
+        icount_table();
+        return;
+    }
     let round_ms = args
         .iter()
         .position(|a| a == "--round-ms")
         .and_then(|i| args.get(i + 1))
         .map(|ms| ms.parse().expect("--round-ms takes a number"))
-        .unwrap_or(25.0);
+        .unwrap_or(2.0);
     let native = native_figures(&args);
 
     let mut rows = Vec::new();
@@ -237,7 +317,9 @@ fn main() {
     let (a, b) = measure(round_ms, |n| frame_round(&crate_start, &m, n), |n| frame_round(&direct_start, &m, n));
     rows.push(("game-frame polygon", "game_frame_polygon/real_time/threads:1", a, b));
 
-    println!("fastest of {ROUNDS} rounds of ~{round_ms} ms; native: gte_bench's fastest of 5 repetitions");
+    println!(
+        "fastest of {ROUNDS} rounds of ~{round_ms} ms; native: gte_bench's fastest of {ROUNDS} repetitions of 2 ms"
+    );
     println!();
     println!("| row | crate ns | direct C calls ns | crate / direct | native gte_bench ns | crate / native |");
     println!("|---|---:|---:|---:|---:|---:|");
