@@ -25,6 +25,13 @@ if [ ! -d "$registry" ]; then
   exit 2
 fi
 
+# The current toolchain: rustup's, first on PATH (its usual place added when missing).
+if [ -x "$HOME/.cargo/bin/cargo" ]; then PATH=$HOME/.cargo/bin:$PATH; fi
+if [ "$(command -v cargo)" = /usr/bin/cargo ]; then
+  echo "rust/ci.sh: no current toolchain before Debian's on PATH (rustup's ~/.cargo/bin)" >&2
+  exit 2
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export CARGO_HOME=$work/cargo-home

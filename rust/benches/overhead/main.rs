@@ -7,9 +7,11 @@
 // the C calls made directly from Rust (psx_gte::ffi), and beside the native
 // C++ benchmark's figures for the same rows: from FILE (gte_bench
 // --benchmark_out=FILE --benchmark_out_format=json) or, when
-// ../build/bench/gte_bench exists, from a run of it. Load from elsewhere only
-// ever adds time, so each figure is the fastest of its rounds (the crate's
-// and the direct calls' rounds alternating), and of as many 2 ms repetitions of gte_bench's.
+// ../build/bench/gte_bench exists, from a run of it. Every figure is CPU
+// time of the thread running the loop (gte_bench's cpu_time), which other
+// work on a loaded machine does not add to as it does to wall time; and each
+// is the fastest of many short rounds (the crate's and the direct calls'
+// alternating), and of as many repetitions of gte_bench's.
 // --records prints a checksum of the records and mesh instead, to compare
 // with the native workload's. --icount counts instructions per row instead,
 // under callgrind, beside ../build/bench/gte_icount's counts for the module
@@ -19,7 +21,6 @@ mod workload;
 use std::os::raw::c_int;
 use std::path::PathBuf;
 use std::process::Command as Process;
-use std::time::Instant;
 
 use psx_gte::{command_cycles, ffi, CtrlReg, DataReg, Gte};
 use workload::{mesh, polygon, pool, reads_own_results, Cost, EdgeRandom, MESH, MESH_STRIDE, POOL};
@@ -96,14 +97,40 @@ impl workload::Gte for Direct {
     }
 }
 
+// The running thread's CPU time in ns (Linux: CLOCK_THREAD_CPUTIME_ID);
+// elsewhere wall time.
+#[cfg(all(target_os = "linux", target_pointer_width = "64"))]
+fn now_ns() -> f64 {
+    #[repr(C)]
+    struct Timespec {
+        sec: i64,
+        nsec: i64,
+    }
+    extern "C" {
+        fn clock_gettime(clock: i32, time: *mut Timespec) -> i32;
+    }
+    const CLOCK_THREAD_CPUTIME_ID: i32 = 3;
+    let mut t = Timespec { sec: 0, nsec: 0 };
+    // SAFETY: writes the time into `t`.
+    let status = unsafe { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &mut t) };
+    assert_eq!(status, 0, "clock_gettime");
+    t.sec as f64 * 1e9 + t.nsec as f64
+}
+
+#[cfg(not(all(target_os = "linux", target_pointer_width = "64")))]
+fn now_ns() -> f64 {
+    thread_local!(static START: std::time::Instant = std::time::Instant::now());
+    START.with(|start| start.elapsed().as_nanos() as f64)
+}
+
 // ns per run of `word`, record after record of the pool, as gte_bench's command rows run it.
 fn command_round<G: workload::Gte>(records: &[G], word: u32, n: usize) -> (f64, u32) {
     let mut records = records.to_vec();
-    let start = Instant::now();
+    let start = now_ns();
     for i in 0..n {
         records[i % POOL].command(word);
     }
-    let ns = start.elapsed().as_nanos() as f64 / n as f64;
+    let ns = (now_ns() - start) / n as f64;
     (ns, records.iter().fold(0, |sum, r| sum ^ r.read_data(DataReg::SXY2) ^ r.read_ctrl(CtrlReg::FLAG)))
 }
 
@@ -112,12 +139,12 @@ fn frame_round<G: workload::Gte>(start_record: &G, m: &[u32], n: usize) -> (f64,
     let mut s = start_record.clone();
     let mut out = [0u32; 9];
     let mut cost = Cost::default();
-    let start = Instant::now();
+    let start = now_ns();
     for i in 0..n {
         let p = i % MESH;
         polygon(&mut s, &m[p * MESH_STRIDE..(p + 1) * MESH_STRIDE], i as u32, &mut out, &mut cost);
     }
-    let ns = start.elapsed().as_nanos() as f64 / n as f64;
+    let ns = (now_ns() - start) / n as f64;
     (ns, out.iter().fold(cost.commands as u32, |sum, &w| sum ^ w))
 }
 
@@ -235,7 +262,7 @@ fn native_figures(args: &[String]) -> Option<Vec<(String, f64)>> {
         let run = Process::new(&bench)
             .args([
                 "--benchmark_format=json",
-                "--benchmark_min_time=0.002",
+                "--benchmark_min_time=0.01",
                 "--benchmark_repetitions=31",
                 "--benchmark_filter=^(RTPS|NCDT|game_frame_polygon/real_time/threads:1)$",
             ])
@@ -258,7 +285,7 @@ fn native_figures(args: &[String]) -> Option<Vec<(String, f64)>> {
             continue;
         }
         let name = b["name"].as_str().expect("a name").to_string();
-        let ns = b["real_time"].as_f64().expect("real_time") * scale(b["time_unit"].as_str().unwrap_or("ns"));
+        let ns = b["cpu_time"].as_f64().expect("cpu_time") * scale(b["time_unit"].as_str().unwrap_or("ns"));
         match figures.iter_mut().find(|(n, _)| *n == name) {
             Some((_, best)) => *best = best.min(ns),
             None => figures.push((name, ns)),
@@ -318,7 +345,7 @@ fn main() {
     rows.push(("game-frame polygon", "game_frame_polygon/real_time/threads:1", a, b));
 
     println!(
-        "fastest of {ROUNDS} rounds of ~{round_ms} ms; native: gte_bench's fastest of {ROUNDS} repetitions of 2 ms"
+        "thread CPU time, fastest of {ROUNDS} rounds of ~{round_ms} ms; native: gte_bench's cpu_time, fastest of {ROUNDS} repetitions"
     );
     println!();
     println!("| row | crate ns | direct C calls ns | crate / direct | native gte_bench ns | crate / native |");
