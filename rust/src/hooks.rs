@@ -167,22 +167,29 @@ unsafe extern "C" fn vertex_trampoline(vx: i32, vy: i32, vz: i32, sx2: i32, sy2:
 unsafe extern "C" fn precise_trampoline(p: *const ffi::psx_gte_precise_vertex, user: *mut c_void) {
     // SAFETY: `user` is the `Call` of Hooks::run; `p` points to the vertex for this call.
     let (call, p) = unsafe { (&mut *(user as *mut Call), &*p) };
-    let v = PreciseVertex {
-        vertex: p.vertex as usize,
-        vx: p.vx as i16,
-        vy: p.vy as i16,
-        vz: p.vz as i16,
-        screen_x: p.screen_x,
-        screen_y: p.screen_y,
-        z: p.z,
-        quotient: p.quotient,
-        sx2: p.sx2 as i16,
-        sy2: p.sy2 as i16,
-        sz3: p.sz3 as u16,
-    };
+    let v = PreciseVertex::from(p);
     call.guarded(|call| {
         if let Some(hook) = call.precise.as_mut() {
             hook(v);
         }
     });
+}
+
+/// The C interface's form of the vertex (the module passes values in range).
+impl From<&ffi::psx_gte_precise_vertex> for PreciseVertex {
+    fn from(p: &ffi::psx_gte_precise_vertex) -> PreciseVertex {
+        PreciseVertex {
+            vertex: p.vertex as usize,
+            vx: p.vx as i16,
+            vy: p.vy as i16,
+            vz: p.vz as i16,
+            screen_x: p.screen_x,
+            screen_y: p.screen_y,
+            z: p.z,
+            quotient: p.quotient,
+            sx2: p.sx2 as i16,
+            sy2: p.sy2 as i16,
+            sz3: p.sz3 as u16,
+        }
+    }
 }

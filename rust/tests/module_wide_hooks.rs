@@ -41,19 +41,7 @@ unsafe extern "C" fn module_precise(p: *const ffi::psx_gte_precise_vertex, user:
     assert_eq!(user as usize, USER, "the module passes `user` back unchanged");
     // SAFETY: the module passes a vertex valid for the call.
     let p = unsafe { &*p };
-    MODULE_WIDE.lock().unwrap().push(Event::Precise(PreciseVertex {
-        vertex: p.vertex as usize,
-        vx: p.vx as i16,
-        vy: p.vy as i16,
-        vz: p.vz as i16,
-        screen_x: p.screen_x,
-        screen_y: p.screen_y,
-        z: p.z,
-        quotient: p.quotient,
-        sx2: p.sx2 as i16,
-        sy2: p.sy2 as i16,
-        sz3: p.sz3 as u16,
-    }));
+    MODULE_WIDE.lock().unwrap().push(Event::Precise(PreciseVertex::from(p)));
 }
 
 // A record's words as the C interface holds them.
@@ -96,6 +84,7 @@ fn closures_see_what_the_module_wide_hooks_see() {
 
         let module_wide = std::mem::take(&mut *MODULE_WIDE.lock().unwrap());
         assert_eq!(*log.lock().unwrap(), module_wide, "word {word:#010x} on {words:08x?}");
+        check_vertices(&module_wide);
         assert_eq!(gte.save_state(), raw_words(&s), "word {word:#010x}");
         calls += module_wide.len();
         vertices += match Op::from_word(word) {
@@ -118,6 +107,23 @@ fn closures_see_what_the_module_wide_hooks_see() {
     // Each vertex of RTPS and RTPT, and nothing else, calls both hooks.
     assert!(vertices >= 4000);
     assert_eq!(calls, 2 * vertices);
+}
+
+// What the header says of each vertex: a plain call, then a precise one with
+// the same values, numbered in turn; the stored values the clamped full-width ones.
+fn check_vertices(events: &[Event]) {
+    for (n, pair) in events.chunks(2).enumerate() {
+        let (plain, p) = match pair {
+            [Event::Plain(plain), Event::Precise(p)] => (plain, p),
+            _ => panic!("not a plain call then a precise one: {pair:?}"),
+        };
+        let screen = |sum: i64| (sum >> 16).clamp(-0x400, 0x3FF) as i16;
+        assert_eq!(p.vertex, n % 3, "{p:?}");
+        assert_eq!((plain.vx, plain.vy, plain.vz, plain.sx2, plain.sy2), (p.vx, p.vy, p.vz, p.sx2, p.sy2));
+        assert_eq!((screen(p.screen_x), screen(p.screen_y)), (p.sx2, p.sy2), "{p:?}");
+        assert_eq!(p.z.clamp(0, 0xFFFF) as u16, p.sz3, "{p:?}");
+        assert!(p.quotient <= 0x1FFFF, "{p:?}");
+    }
 }
 
 fn raw_words(s: &ffi::psx_gte_state) -> [u32; 64] {
