@@ -125,7 +125,7 @@ register_enum! {
     /// use psx_gte::DataReg;
     /// assert_eq!(DataReg::SXY2.index(), 14);
     /// assert_eq!(DataReg::from_field(14), DataReg::SXY2);
-    /// assert_eq!(DataReg::try_from(32_u32).is_err(), true);
+    /// assert!(DataReg::try_from(32_u32).is_err());
     /// assert_eq!(DataReg::SXY2.to_string(), "SXY2");
     /// ```
     DataReg, ffi::psx_gte_data_register_name,
