@@ -1,0 +1,269 @@
+//! One coprocessor: its register record and its hooks.
+use std::fmt;
+use std::os::raw::c_int;
+
+use crate::command::Op;
+use crate::ffi;
+use crate::flag::Flag;
+use crate::hooks::{Hooks, PreciseVertex, Vertex};
+use crate::registers::{CtrlReg, DataReg};
+
+/// One GTE: its 64 registers, and the hooks its RTPS and RTPT call.
+///
+/// Nothing else is kept: a `Gte` is as cheap to create and copy as its
+/// 256-byte record, and any number of them may run on any number of threads
+/// (`Gte` is `Send` and `Sync`; a command takes `&mut self`).
+///
+/// ```
+/// use psx_gte::{Command, CtrlReg, DataReg, Gte, Op};
+/// let mut gte = Gte::new();
+/// gte.write_ctrl(CtrlReg::RT11RT12, 0x1000); // identity rotation, 1.0 in 4.12
+/// gte.write_ctrl(CtrlReg::RT22RT23, 0x1000);
+/// gte.write_ctrl(CtrlReg::RT33, 0x1000);
+/// gte.write_ctrl(CtrlReg::H, 1000);
+/// gte.write_data(DataReg::VXY0, 0x0032_0064); // x 100, y 50
+/// gte.write_data(DataReg::VZ0, 1000);
+/// gte.command(Command::new(Op::RTPS).sf(true).word());
+/// assert_eq!(gte.read_data(DataReg::SXY2), 0x0032_0064); // H / z = 1: the point as it was
+/// assert!(gte.flag().is_empty());
+/// ```
+#[derive(Clone, Default)]
+pub struct Gte {
+    state: ffi::psx_gte_state,
+    hooks: Hooks,
+}
+
+impl Gte {
+    /// A coprocessor with every register 0 and no hooks.
+    pub const fn new() -> Gte {
+        Gte { state: ffi::psx_gte_state { data: [0; 32], ctrl: [0; 32] }, hooks: Hooks::NONE }
+    }
+
+    /// Sets all 64 registers to 0; the hooks stay.
+    #[inline]
+    pub fn reset(&mut self) {
+        // SAFETY: the record is valid for the call.
+        unsafe { ffi::psx_gte_reset(&mut self.state) }
+    }
+
+    /// A data register as the CPU reads it (MFC2, SWC2): VZ0-VZ2 and IR0-IR3
+    /// sign-extended from 16 bits, OTZ and SZ0-SZ3 zero-extended, SXYP reads
+    /// SXY2, IRGB and ORGB the 15-bit colour packed from IR1-IR3.
+    #[inline]
+    pub fn read_data(&self, reg: DataReg) -> u32 {
+        // SAFETY: the record is valid for the call.
+        unsafe { ffi::psx_gte_read_data(&self.state, reg as c_int) }
+    }
+
+    /// Writes a data register as the CPU does (MTC2, LWC2): the word is stored
+    /// whole, except that SXYP pushes the screen XY FIFO, IRGB also sets
+    /// IR1-IR3, LZCS also sets LZCR, and ORGB and LZCR ignore the write.
+    #[inline]
+    pub fn write_data(&mut self, reg: DataReg, value: u32) {
+        // SAFETY: the record is valid for the call.
+        unsafe { ffi::psx_gte_write_data(&mut self.state, reg as c_int, value) }
+    }
+
+    /// A control register as the CPU reads it (CFC2): RT33, L33, LB3, H, DQA,
+    /// ZSF3 and ZSF4 sign-extended from 16 bits, the others the stored word.
+    #[inline]
+    pub fn read_ctrl(&self, reg: CtrlReg) -> u32 {
+        // SAFETY: the record is valid for the call.
+        unsafe { ffi::psx_gte_read_ctrl(&self.state, reg as c_int) }
+    }
+
+    /// Writes a control register (CTC2): the word is stored whole, except
+    /// FLAG, which keeps bits 12-30 and recomputes bit 31.
+    #[inline]
+    pub fn write_ctrl(&mut self, reg: CtrlReg, value: u32) {
+        // SAFETY: the record is valid for the call.
+        unsafe { ffi::psx_gte_write_ctrl(&mut self.state, reg as c_int, value) }
+    }
+
+    /// FLAG: the bits the last command raised.
+    #[inline]
+    pub fn flag(&self) -> Flag {
+        Flag::from_bits(self.read_ctrl(CtrlReg::FLAG))
+    }
+
+    /// Runs a command word as the CPU issues it (COP2): any 32-bit word, an
+    /// unrecognised opcode only clearing FLAG. FLAG holds this command's bits
+    /// afterwards. RTPS and RTPT call this Gte's hooks after each vertex.
+    ///
+    /// A Gte with hooks of its own passes them with the command
+    /// (`psx_gte_command_with_hooks`) and never calls the module-wide hooks of
+    /// [`ffi`](crate::ffi); one without runs the word as `psx_gte_command`
+    /// does, the module's fastest path, which calls the module-wide hooks if
+    /// unsafe code has set them.
+    ///
+    /// # Panics
+    ///
+    /// When a hook panics: the command still runs to its end (calling no
+    /// further hook) before the panic goes on from here.
+    #[inline]
+    pub fn command(&mut self, word: u32) {
+        if self.hooks.is_empty() || !matches!(Op::from_word(word), Some(Op::RTPS | Op::RTPT)) {
+            // SAFETY: the record is valid for the call. (With null hooks,
+            // psx_gte_command_with_hooks runs RTPS some 15 % slower.)
+            unsafe { ffi::psx_gte_command(&mut self.state, word) }
+        } else {
+            self.hooks.run(&mut self.state, word);
+        }
+    }
+
+    /// Calls `hook` after each vertex RTPS and RTPT project, on the thread
+    /// running the command, with the vertex and the screen point stored;
+    /// replaces this Gte's vertex hook.
+    ///
+    /// The hook runs while the command does: the record holds this vertex's
+    /// results, and FLAG reads 0 until the command ends. Clones of this Gte
+    /// share the hook (calls from several threads take turns), until one of
+    /// them sets or clears its own; a hook must not run a command on a Gte
+    /// that shares it, which would wait for the hook to return.
+    ///
+    /// ```
+    /// use std::sync::{Arc, Mutex};
+    /// use psx_gte::{Command, CtrlReg, DataReg, Gte, Op, Vertex};
+    ///
+    /// let seen = Arc::new(Mutex::new(Vec::new()));
+    /// let mut gte = Gte::new();
+    /// let log = Arc::clone(&seen);
+    /// gte.set_vertex_hook(move |v| log.lock().unwrap().push(v));
+    /// gte.write_ctrl(CtrlReg::H, 100);
+    /// gte.write_data(DataReg::VZ0, 200);
+    /// gte.command(Command::new(Op::RTPS).sf(true).word());
+    /// assert_eq!(*seen.lock().unwrap(), [Vertex { vx: 0, vy: 0, vz: 200, sx2: 0, sy2: 0 }]);
+    ///
+    /// gte.command(Command::new(Op::RTPT).sf(true).word());
+    /// assert_eq!(seen.lock().unwrap().len(), 4); // and once per vertex of RTPT
+    /// ```
+    pub fn set_vertex_hook<F: FnMut(Vertex) + Send + 'static>(&mut self, hook: F) {
+        self.hooks.set_vertex(Some(hook));
+    }
+
+    /// Removes this Gte's vertex hook.
+    pub fn clear_vertex_hook(&mut self) {
+        self.hooks.set_vertex(None::<fn(Vertex)>);
+    }
+
+    /// Calls `hook` after each vertex RTPS and RTPT project, after the vertex
+    /// hook, with the vertex at full width: the screen sums before their
+    /// shift and clamp, the depth before its clamp and the divider's
+    /// quotient. Replaces this Gte's precise hook; shared by clones as
+    /// [`set_vertex_hook`](Gte::set_vertex_hook) describes.
+    ///
+    /// ```
+    /// use psx_gte::{Command, CtrlReg, DataReg, Gte, Op, PreciseVertex};
+    /// use std::sync::mpsc;
+    ///
+    /// let (tx, rx) = mpsc::channel();
+    /// let mut gte = Gte::new();
+    /// gte.set_precise_vertex_hook(move |v| tx.send(v).unwrap());
+    /// gte.write_ctrl(CtrlReg::RT11RT12, 0x1000);
+    /// gte.write_ctrl(CtrlReg::RT22RT23, 0x1000);
+    /// gte.write_ctrl(CtrlReg::RT33, 0x1000);
+    /// gte.write_ctrl(CtrlReg::H, 300);
+    /// gte.write_data(DataReg::VXY0, 0x0000_0001); // x 1, y 0
+    /// gte.write_data(DataReg::VZ0, 900);
+    /// gte.command(Command::new(Op::RTPS).sf(true).word());
+    ///
+    /// let v: PreciseVertex = rx.recv().unwrap();
+    /// assert_eq!((v.vertex, v.z, v.sz3), (0, 900, 900));
+    /// assert_eq!(v.quotient, 0x5555); // 300 / 900 with 16 fraction bits
+    /// assert_eq!((v.screen_x, v.sx2), (0x5555, 0)); // a third of a pixel, which SX2 drops
+    /// ```
+    pub fn set_precise_vertex_hook<F: FnMut(PreciseVertex) + Send + 'static>(&mut self, hook: F) {
+        self.hooks.set_precise(Some(hook));
+    }
+
+    /// Removes this Gte's precise vertex hook.
+    pub fn clear_precise_vertex_hook(&mut self) {
+        self.hooks.set_precise(None::<fn(PreciseVertex)>);
+    }
+
+    /// The 64 stored words, data registers 0-31 then control registers 0-31,
+    /// for save states: the record itself, not 64 reads through the
+    /// registers' views.
+    ///
+    /// ```
+    /// use psx_gte::{DataReg, Gte};
+    /// let mut gte = Gte::new();
+    /// gte.write_data(DataReg::VZ0, 0xFFFF_8000);
+    /// let saved = gte.save_state();
+    /// gte.reset();
+    /// gte.load_state(&saved);
+    /// assert_eq!(gte.save_state(), saved);
+    /// assert_eq!(Gte::from_state(&saved).read_data(DataReg::VZ0), 0xFFFF_8000);
+    /// ```
+    pub fn save_state(&self) -> [u32; 64] {
+        let mut words = [0u32; 64];
+        let registers = self.state.data.iter().chain(&self.state.ctrl);
+        for (word, &register) in words.iter_mut().zip(registers) {
+            *word = register as u32;
+        }
+        words
+    }
+
+    /// Stores 64 words as [`save_state`](Gte::save_state) gives them,
+    /// verbatim (no register's write side effect); the hooks stay.
+    pub fn load_state(&mut self, words: &[u32; 64]) {
+        let registers = self.state.data.iter_mut().chain(&mut self.state.ctrl);
+        for (register, &word) in registers.zip(words) {
+            *register = word as i32;
+        }
+    }
+
+    /// A Gte holding a saved record, with no hooks.
+    pub fn from_state(words: &[u32; 64]) -> Gte {
+        let mut gte = Gte::new();
+        gte.load_state(words);
+        gte
+    }
+
+    /// The record, for the C interface in [`ffi`](crate::ffi).
+    #[inline]
+    pub fn as_ptr(&self) -> *const ffi::psx_gte_state {
+        &self.state
+    }
+
+    /// The record, for the C interface in [`ffi`](crate::ffi): recompilers
+    /// that call [`ffi::psx_gte_command_entry`]'s functions directly. Those
+    /// calls read the module-wide hooks, not this Gte's.
+    #[inline]
+    pub fn as_mut_ptr(&mut self) -> *mut ffi::psx_gte_state {
+        &mut self.state
+    }
+}
+
+// What hosts rely on: a Gte moves to and is shared between threads, copies, defaults.
+const _: fn() = || {
+    fn check<T: Send + Sync + Clone + Default + 'static>() {}
+    check::<Gte>();
+};
+
+/// The registers by name, in hexadecimal, and which hooks are set.
+impl fmt::Debug for Gte {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        let data = DataReg::ALL.iter().map(|r| (r.name(), self.state.data[r.index()]));
+        let ctrl = CtrlReg::ALL.iter().map(|r| (r.name(), self.state.ctrl[r.index()]));
+        f.debug_struct("Gte")
+            .field("data", &Registers(data))
+            .field("ctrl", &Registers(ctrl))
+            .field("vertex_hook", &self.hooks.has_vertex())
+            .field("precise_vertex_hook", &self.hooks.has_precise())
+            .finish()
+    }
+}
+
+// Registers as a map, `SXY2: 0x00010002`.
+struct Registers<I>(I);
+
+impl<I: Iterator<Item = (&'static str, i32)> + Clone> fmt::Debug for Registers<I> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        let mut map = f.debug_map();
+        for (name, word) in self.0.clone() {
+            map.key(&format_args!("{name}")).value(&format_args!("{:#010x}", word as u32));
+        }
+        map.finish()
+    }
+}

@@ -1,0 +1,169 @@
+// The crate's types against the module: the names and numbers the enums and
+// constants restate, the builder's fields where the module reads them, FLAG,
+// and save states.
+mod common;
+
+use common::Rng;
+use psx_gte::{
+    command_cycles, describe_command, disassemble, Command, CtrlReg, DataReg, Field, Flag, Gte, Matrix, Op,
+    Translation, Vector, OPCODE_MASK,
+};
+
+#[test]
+fn enum_names_and_numbers_are_the_modules() {
+    for (n, r) in DataReg::ALL.into_iter().enumerate() {
+        assert_eq!((r.index(), format!("{r:?}")), (n, r.name().to_string()));
+        assert_eq!((DataReg::try_from(n), DataReg::from_field(n as u32 + 32 * 7)), (Ok(r), r));
+    }
+    for (n, r) in CtrlReg::ALL.into_iter().enumerate() {
+        assert_eq!((r.index(), format!("{r:?}")), (n, r.name().to_string()));
+        assert_eq!((CtrlReg::try_from(n as u32), CtrlReg::from_field(u32::MAX - 31 + n as u32)), (Ok(r), r));
+    }
+    assert_eq!(DataReg::try_from(32_usize).unwrap_err().to_string(), "register number 32 is outside 0-31");
+    assert!(CtrlReg::try_from(u32::MAX).is_err());
+
+    for opcode in 0..64 {
+        let info = describe_command(opcode);
+        assert_eq!(Op::from_word(opcode), info.op, "opcode {opcode:#04x}");
+        if let Some(op) = info.op {
+            assert_eq!((op.opcode(), format!("{op:?}").as_str()), (opcode, op.mnemonic()));
+        }
+    }
+    assert_eq!(Op::ALL.len(), (0..64).filter(|&w| describe_command(w).op.is_some()).count());
+    for (m, v, t) in Matrix::ALL.into_iter().zip(Vector::ALL).zip(Translation::ALL).map(|((m, v), t)| (m, v, t)) {
+        assert_eq!([format!("{m:?}"), format!("{v:?}"), format!("{t:?}")], [m.name(), v.name(), t.name()]);
+    }
+}
+
+// Every command with both sf and lm, and MVMVA with its 64 operand choices:
+// the module disassembles the word as the builder meant it, and reads the
+// builder's fields where the builder put them.
+#[test]
+fn built_words_say_what_the_builder_was_told() {
+    let all_fields = Field::ALL.iter().fold(0, |mask, f| mask | f.mask());
+    assert_eq!(describe_command(Op::MVMVA.opcode()).fields.mask(), all_fields);
+    let flags = |sf: bool, lm: bool| format!(" sf={} lm={}", sf as u8, lm as u8);
+    for (sf, lm) in [(false, false), (false, true), (true, false), (true, true)] {
+        for op in Op::ALL {
+            let command = Command::new(op).sf(sf).lm(lm);
+            let info = describe_command(command.word());
+            let text =
+                if info.fields.contains(Field::SF) { format!("{op:?}{}", flags(sf, lm)) } else { format!("{op:?}") };
+            if op != Op::MVMVA {
+                assert_eq!(disassemble(command.word()), text);
+            }
+            assert_eq!((info.op, Command::decode(command.word())), (Some(op), Some(command)));
+            assert_eq!(command.word() & OPCODE_MASK, op.opcode());
+        }
+        for m in Matrix::ALL {
+            for v in Vector::ALL {
+                for t in Translation::ALL {
+                    let command = Command::mvmva(m, v, t).sf(sf).lm(lm);
+                    let info = describe_command(command.word());
+                    assert_eq!((info.mx, info.v, info.cv), (Some(m), Some(v), Some(t)));
+                    assert_eq!(command.to_string(), format!("MVMVA{} mx={m:?} v={v:?} cv={t:?}", flags(sf, lm)));
+                    assert_eq!(Command::decode(command.word()), Some(command));
+                }
+            }
+        }
+    }
+}
+
+// Any word: the description's command, cycles and FLAG; its decoding drops
+// only bits the command ignores.
+#[test]
+fn any_word_is_described_and_decoded() {
+    let mut rng = Rng::new(99);
+    for i in 0..20_000u32 {
+        let word = (rng.next() as u32 & !OPCODE_MASK) | (i % 64);
+        let info = describe_command(word);
+        assert_eq!((info.opcode, info.cycles), (word & OPCODE_MASK, command_cycles(word)));
+        assert!(info.ctrl_writes.contains(CtrlReg::FLAG));
+        assert_eq!(info.mnemonic, info.op.map(Op::mnemonic));
+        match Command::decode(word) {
+            None => assert_eq!((info.op, info.cycles), (None, 0)),
+            Some(c) => {
+                assert_eq!(c.word() & info.fields.mask(), word & info.fields.mask(), "{word:#010x}");
+                assert_eq!(disassemble(c.word()), disassemble(word));
+                let record = rng.record();
+                let (mut decoded, mut original) = (Gte::from_state(&record), Gte::from_state(&record));
+                decoded.command(c.word());
+                original.command(word);
+                assert_eq!(decoded.save_state(), original.save_state(), "{word:#010x} as {c:?}");
+            }
+        }
+    }
+}
+
+#[test]
+fn flag_constants_are_the_modules_bits() {
+    let named = [
+        (Flag::ERROR, "ERROR"),
+        (Flag::MAC1_POS, "MAC1_POS"),
+        (Flag::MAC2_POS, "MAC2_POS"),
+        (Flag::MAC3_POS, "MAC3_POS"),
+        (Flag::MAC1_NEG, "MAC1_NEG"),
+        (Flag::MAC2_NEG, "MAC2_NEG"),
+        (Flag::MAC3_NEG, "MAC3_NEG"),
+        (Flag::IR1_SAT, "IR1_SAT"),
+        (Flag::IR2_SAT, "IR2_SAT"),
+        (Flag::IR3_SAT, "IR3_SAT"),
+        (Flag::COLOR_R_SAT, "COLOR_R_SAT"),
+        (Flag::COLOR_G_SAT, "COLOR_G_SAT"),
+        (Flag::COLOR_B_SAT, "COLOR_B_SAT"),
+        (Flag::SZ_OTZ_SAT, "SZ_OTZ_SAT"),
+        (Flag::DIV_OVERFLOW, "DIV_OVERFLOW"),
+        (Flag::MAC0_POS, "MAC0_POS"),
+        (Flag::MAC0_NEG, "MAC0_NEG"),
+        (Flag::SX2_SAT, "SX2_SAT"),
+        (Flag::SY2_SAT, "SY2_SAT"),
+        (Flag::IR0_SAT, "IR0_SAT"),
+    ];
+    assert_eq!(named.len(), 20);
+    for (bit, (flag, name)) in (12..32).rev().zip(named) {
+        assert_eq!((flag.bits(), Flag::bit_name(bit)), (1 << bit, Some(name)));
+        assert_eq!(format!("{flag:?}"), format!("Flag({name})"));
+    }
+    assert_eq!((0..12).chain(32..40).find_map(Flag::bit_name), None);
+
+    // A FLAG write keeps bits 12-30 and sets bit 31 exactly when an ERROR_MASK bit is set.
+    let mut gte = Gte::new();
+    for bit in 0..32 {
+        gte.write_ctrl(CtrlReg::FLAG, 1 << bit);
+        let kept = Flag::from_bits(1 << bit) & Flag::WRITE_MASK;
+        let error = if Flag::ERROR_MASK.intersects(kept) { Flag::ERROR } else { Flag::empty() };
+        assert_eq!(gte.flag(), kept | error, "bit {bit}");
+    }
+    gte.write_ctrl(CtrlReg::FLAG, u32::MAX);
+    assert_eq!(gte.flag(), Flag::WRITE_MASK | Flag::ERROR);
+    assert_eq!(format!("{:?}", Flag::from_bits(0x8000_0001)), "Flag(ERROR | 0x1)");
+    assert_eq!(format!("{:?}", Flag::empty()), "Flag(0)");
+}
+
+// Save states hold the record itself: words that a register write would
+// change (SXYP pushes the FIFO, IRGB sets IR1-IR3, LZCS sets LZCR) load as
+// they are; and a loaded record runs as the original did.
+#[test]
+fn save_states_are_the_record_verbatim() {
+    let mut rng = Rng::new(5);
+    for _ in 0..200 {
+        let words = rng.record();
+        let mut gte = Gte::from_state(&words);
+        assert_eq!(gte.save_state(), words);
+        let mut original = gte.clone();
+        let word = rng.next() as u32;
+        gte.command(word);
+        original.command(word);
+        assert_eq!(gte.save_state(), original.save_state());
+        gte.load_state(&words);
+        assert_eq!(gte.save_state(), words);
+    }
+    let mut gte = Gte::new();
+    gte.write_data(DataReg::SXYP, 0x0001_0002);
+    gte.write_data(DataReg::LZCS, 0x00FF_0000);
+    let saved = gte.save_state();
+    assert_eq!(saved[DataReg::SXY2.index()], 0x0001_0002);
+    assert_eq!(saved[DataReg::LZCR.index()], 8);
+    assert_eq!(saved[DataReg::SXYP.index()], 0, "SXYP's word is not stored by its write");
+    assert!(format!("{gte:?}").contains("SXY2: 0x00010002"));
+}
