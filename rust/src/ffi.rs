@@ -76,8 +76,8 @@ extern "C" {
     pub fn psx_gte_command(s: *mut psx_gte_state, command: u32);
     pub fn psx_gte_command_entry(command: u32) -> psx_gte_command_fn;
     pub fn psx_gte_unr_divide(n: u32, d: u32) -> u32;
-    /// The module-wide vertex hook: a [`Gte`](crate::Gte) without hooks of
-    /// its own calls it (and the precise one) as `psx_gte_command` does.
+    /// The module-wide vertex hook, which `psx_gte_command` calls; a
+    /// [`Gte`](crate::Gte) never does (its commands take their hooks per call).
     pub static mut psx_gte_vertex_hook: Option<psx_gte_vertex_hook_fn>;
     pub fn psx_gte_set_precise_vertex_hook(hook: Option<psx_gte_precise_vertex_hook_fn>, user: *mut c_void);
     pub fn psx_gte_command_with_hooks(s: *mut psx_gte_state, command: u32, hooks: *const psx_gte_hooks);

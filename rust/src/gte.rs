@@ -90,11 +90,9 @@ impl Gte {
     /// unrecognised opcode only clearing FLAG. FLAG holds this command's bits
     /// afterwards. RTPS and RTPT call this Gte's hooks after each vertex.
     ///
-    /// A Gte with hooks of its own passes them with the command
-    /// (`psx_gte_command_with_hooks`) and never calls the module-wide hooks of
-    /// [`ffi`](crate::ffi); one without runs the word as `psx_gte_command`
-    /// does, the module's fastest path, which calls the module-wide hooks if
-    /// unsafe code has set them.
+    /// Every command goes through `psx_gte_command_with_hooks` with this Gte's
+    /// hooks (none when it has none), so the module-wide hooks of
+    /// [`ffi`](crate::ffi) are never called, whatever unsafe code set them.
     ///
     /// # Panics
     ///
@@ -103,9 +101,8 @@ impl Gte {
     #[inline]
     pub fn command(&mut self, word: u32) {
         if self.hooks.is_empty() || !matches!(Op::from_word(word), Some(Op::RTPS | Op::RTPT)) {
-            // SAFETY: the record is valid for the call. (With null hooks,
-            // psx_gte_command_with_hooks runs RTPS some 15 % slower.)
-            unsafe { ffi::psx_gte_command(&mut self.state, word) }
+            // SAFETY: the record is valid for the call; null hooks: no call.
+            unsafe { ffi::psx_gte_command_with_hooks(&mut self.state, word, std::ptr::null()) }
         } else {
             self.hooks.run(&mut self.state, word);
         }

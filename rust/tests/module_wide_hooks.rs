@@ -1,6 +1,6 @@
 // The crate's hooks against the module's own: closures per Gte see exactly
 // what the module-wide hooks see, and a Gte without hooks of its own runs as
-// psx_gte_command. A file of its own: the module-wide hooks are set here,
+// psx_gte_command does but calls no module-wide hook. A file of its own: the module-wide hooks are set here,
 // and no other test may run commands in this process meanwhile.
 #![warn(unsafe_op_in_unsafe_fn)]
 
@@ -93,10 +93,10 @@ fn closures_see_what_the_module_wide_hooks_see() {
             _ => 0,
         };
 
-        // A Gte without hooks of its own runs as psx_gte_command, module-wide hooks included.
+        // A Gte without hooks of its own runs as psx_gte_command, and calls no hook, module-wide ones included.
         let mut hookless = Gte::from_state(&words);
         hookless.command(word);
-        assert_eq!(std::mem::take(&mut *MODULE_WIDE.lock().unwrap()), module_wide);
+        assert!(MODULE_WIDE.lock().unwrap().is_empty(), "word {word:#010x}: a module-wide hook was called");
         assert_eq!(hookless.save_state(), raw_words(&s));
     }
     // SAFETY: as above.
