@@ -11,29 +11,22 @@ void JsonWriter::separate() {
     after_value_ = false;
 }
 
-JsonWriter &JsonWriter::begin_object() {
+JsonWriter &JsonWriter::open(char bracket) {
     separate();
-    text_ += '{';
+    text_ += bracket;
     return *this;
 }
 
-JsonWriter &JsonWriter::end_object() {
-    text_ += '}';
+JsonWriter &JsonWriter::close(char bracket) {
+    text_ += bracket;
     after_value_ = true;
     return *this;
 }
 
-JsonWriter &JsonWriter::begin_array() {
-    separate();
-    text_ += '[';
-    return *this;
-}
-
-JsonWriter &JsonWriter::end_array() {
-    text_ += ']';
-    after_value_ = true;
-    return *this;
-}
+JsonWriter &JsonWriter::begin_object() { return open('{'); }
+JsonWriter &JsonWriter::end_object() { return close('}'); }
+JsonWriter &JsonWriter::begin_array() { return open('['); }
+JsonWriter &JsonWriter::end_array() { return close(']'); }
 
 JsonWriter &JsonWriter::key(std::string_view name) {
     value(name);

@@ -26,6 +26,8 @@ class JsonWriter {
 
   private:
     void separate();
+    JsonWriter &open(char bracket);
+    JsonWriter &close(char bracket);
     std::string text_;
     bool after_value_ = false; // the next value, key or opening needs a comma before it
 };
