@@ -77,7 +77,10 @@ class SuiteFile : public testing::TestWithParam<std::string> {
     suite::Kind kind_ = suite::kind_of(GetParam());
 };
 
-TEST_P(SuiteFile, ReplaysThroughTheModule) {
+void check_promises(suite::Kind kind, const std::string &file, const nlohmann::json &cases);
+
+// Each file is read once (parsing is most of the time): replayed, then held to its promises.
+TEST_P(SuiteFile, ReplaysThroughTheModuleAndHoldsWhatTheFormatPromises) {
     Module module;
     const auto start = std::chrono::steady_clock::now();
     const suite::Result result = suite::replay(kind_, cases_, module);
@@ -86,6 +89,7 @@ TEST_P(SuiteFile, ReplaysThroughTheModule) {
     EXPECT_GT(result.cases, 0);
     std::printf("%s: %ld cases, read and parsed in %.3f s, replayed in %.3f s\n", GetParam().c_str(), result.cases,
                 load_seconds_, replay_seconds);
+    check_promises(kind_, GetParam(), cases_);
 }
 
 // Each command file: at least 2,000 cases of its own opcode, every sf x lm,
@@ -155,11 +159,11 @@ void check_divider_file(const nlohmann::json &cases) {
     EXPECT_TRUE(smallest && largest && below_twice && at_twice);
 }
 
-TEST_P(SuiteFile, HoldsWhatTheFormatPromises) {
-    switch (kind_) {
-    case suite::Kind::command: check_command_file(GetParam(), cases_); break;
-    case suite::Kind::registers: check_register_file(cases_); break;
-    case suite::Kind::divider: check_divider_file(cases_); break;
+void check_promises(suite::Kind kind, const std::string &file, const nlohmann::json &cases) {
+    switch (kind) {
+    case suite::Kind::command: check_command_file(file, cases); break;
+    case suite::Kind::registers: check_register_file(cases); break;
+    case suite::Kind::divider: check_divider_file(cases); break;
     }
 }
 
