@@ -3,8 +3,10 @@
 // commands and their fields, and FLAG's bits. All of it is asked of the
 // package, so each name and field is written once, in psx/gte.h.
 import {
-  CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK, controlRegisterName, dataRegisterName, describeCommand, flagBitName,
+  CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK, controlRegisterName, dataRegisterName, describeCommand, flagBitName, load,
 } from '../src/index.js';
+
+await load(); // the names below are asked of the module
 
 export const REGISTERS = 64;
 

@@ -3,7 +3,7 @@
 // over the hardware captures), and the links that carry its state.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createGte, CTRL, DATA, FLAG } from '../src/index.js';
+import { createGte, CTRL, DATA, FLAG } from '../src/node.js';
 import { formatCase, parseCaptureText, readRegister, runCase } from '../playground/capture.js';
 import { registers } from '../playground/names.js';
 import { decodeState, encodeState } from '../playground/share.js';

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { commandCycles, createGte, CTRL, DATA, FLAG } from '../../src/index.js';
+import { commandCycles, createGte, CTRL, DATA, FLAG } from '../../src/node.js';
 import { formatCase, readRegister, writeRegister } from '../../playground/capture.js';
 import { flagNames, FLAG_R, hex8, registerNumber } from '../../playground/names.js';
 import { renderFrame, START, torus, WORDS } from '../../playground/scene.js';
