@@ -99,7 +99,10 @@ function run(word) {
 }
 
 const command = createCommandForm($('command-form'), {
-  onRun: run,
+  onRun(word) {
+    say(''); // what the page said of an opened link no longer holds
+    run(word);
+  },
   onChange() {
     ranFrom = null; // the link now holds the registers as they are, with the new word
     writeHash();
