@@ -1,13 +1,15 @@
 // The playground page: one coprocessor behind the register tables and the
 // command form, a scratch one for pasted cases, one for the scene. The address
-// follows the registers and the command word, and a link restores them.
+// follows the registers and the command word; after Run it holds the registers
+// before the command, and a link opens with the command run.
 import { commandCycles, createGte, disassemble, version } from '../src/index.js';
 import { formatCase, readRegister, writeRegister } from './capture.js';
 import { CTRL, DATA, FLAG_R, hex8, REGISTERS, registers } from './names.js';
+import { sampleCases } from './sample.js';
 import { decodeState, encodeState } from './share.js';
 import { createCasesPanel } from './view-cases.js';
 import { createCommandForm } from './view-command.js';
-import { createFlagView, createRegisterTables } from './view-registers.js';
+import { createFlagView, createRegisterTables, decodedParts, element } from './view-registers.js';
 import { createSceneView } from './view-scene.js';
 
 const $ = (id) => document.getElementById(id);
@@ -21,6 +23,7 @@ $('version').textContent = version;
 let values = [];
 const undo = [];
 let hashWritten = '';
+let ranFrom = null; // the stored words before the last Run, while nothing else has changed since
 
 const readAll = () => Array.from({ length: REGISTERS }, (_, r) => readRegister(gte, r));
 const namesOf = (set) => [...set].sort((a, b) => a - b).map((r) => registers[r].name);
@@ -30,26 +33,43 @@ function say(text) {
 }
 
 function writeHash() {
-  hashWritten = encodeState(gte.saveState(), command.word);
+  hashWritten = ranFrom !== null ? encodeState(ranFrom, command.word, true) : encodeState(gte.saveState(), command.word);
   if (location.hash !== hashWritten) history.replaceState(null, '', hashWritten);
 }
 
-function refresh(changed = new Set()) {
+// The changed registers, before and after, under the command.
+function showResult(changed, before) {
+  const table = $('result');
+  table.hidden = changed.size === 0;
+  table.tBodies[0].replaceChildren(...[...changed].sort((a, b) => a - b).map((r) => {
+    const row = element('tr', { 'data-r': r });
+    const decoded = element('td', { class: 'elements' });
+    decoded.append(...decodedParts(r, values[r]));
+    row.append(element('th', { scope: 'row' }, registers[r].name), element('td', { class: 'before' }, hex8(before[r])),
+      element('td', {}, hex8(values[r])), decoded);
+    return row;
+  }));
+}
+
+function refresh(changed = new Set(), before = values) {
   values = readAll();
   tables.render(values, changed);
   showFlag(values[FLAG_R]);
+  showResult(changed, before);
   writeHash();
 }
 
 // Runs `action` on the panel's coprocessor; the state before it can be undone.
-function change(label, action) {
+function change(label, action, { ran = false } = {}) {
   const before = values;
-  undo.push({ label, state: gte.saveState(), word: command.word });
+  const state = gte.saveState();
+  undo.push({ label, state, word: command.word });
   if (undo.length > UNDO_DEPTH) undo.shift();
   action();
+  ranFrom = ran ? state : null;
   const after = readAll();
   const changed = new Set(after.flatMap((v, r) => (v !== before[r] ? [r] : [])));
-  refresh(changed);
+  refresh(changed, before);
   showUndo();
   return changed;
 }
@@ -70,14 +90,23 @@ const tables = createRegisterTables($('data-table'), $('ctrl-table'), {
 });
 const showFlag = createFlagView($('flag-bits'), $('flag-rule'), $('flag-word'));
 
+function run(word) {
+  const text = disassemble(word);
+  const changed = change(text, () => gte.command(word), { ran: true });
+  $('last-run').textContent = `${text}: ${commandCycles(word)} cycles; ` +
+    `${changed.size > 0 ? `changed ${namesOf(changed).join(', ')}` : 'no register changed'}.`;
+  return changed;
+}
+
 const command = createCommandForm($('command-form'), {
   onRun(word) {
-    const text = disassemble(word);
-    const changed = change(text, () => gte.command(word));
-    $('last-run').textContent = `${text}: ${commandCycles(word)} cycles; ` +
-      `${changed.size > 0 ? `changed ${namesOf(changed).join(', ')}` : 'no register changed'}.`;
+    say(''); // what the page said of an opened link no longer holds
+    run(word);
   },
-  onChange: writeHash,
+  onChange() {
+    ranFrom = null; // the link now holds the registers as they are, with the new word
+    writeHash();
+  },
 });
 
 $('undo').addEventListener('click', () => {
@@ -85,6 +114,7 @@ $('undo').addEventListener('click', () => {
   if (last === undefined) return;
   gte.loadState(last.state);
   command.setWord(last.word);
+  ranFrom = null;
   refresh();
   showUndo();
   $('last-run').textContent = `Undid ${last.label}.`;
@@ -114,35 +144,47 @@ createCasesPanel($('cases-title').parentElement, scratch, {
     const written = values.map((v, r) => (DERIVED.has(r) ? 0 : v));
     return formatCase(scratch, '1', written, command.word, disassemble(command.word).split(' ')[0]);
   },
+  sample: () => sampleCases(scratch),
 });
 
-createSceneView({ canvas: $('scene'), precise: $('precise'), spin: $('spin'), reset: $('view-reset'), status: $('scene-status') },
-  await createGte());
+createSceneView({
+  canvas: $('scene'), precise: $('precise'), spin: $('spin'), reset: $('view-reset'), status: $('scene-status'),
+  compare: $('compare'), compareStatus: $('compare-status'),
+}, await createGte());
 
-// A link's state, or the package README's first example: RTPS of one vertex.
+// The package README's first example: RTPS of one vertex.
+function example() {
+  gte.reset();
+  gte.writeCtrl(CTRL.RT11RT12, 0x1000);
+  gte.writeCtrl(CTRL.RT22RT23, 0x1000);
+  gte.writeCtrl(CTRL.RT33, 0x1000);
+  gte.writeCtrl(CTRL.H, 1000);
+  gte.writeCtrl(CTRL.OFX, 160 << 16);
+  gte.writeCtrl(CTRL.OFY, 120 << 16);
+  gte.writeData(DATA.VXY0, 0x0032_0064);
+  gte.writeData(DATA.VZ0, 1000);
+  command.setWord(0x80001);
+}
+
+// A link's state (run if it says so), or the example.
 function restore() {
   const state = decodeState(location.hash);
   undo.length = 0;
+  ranFrom = null;
   showUndo();
-  if (state === null) {
-    gte.reset();
-    gte.writeCtrl(CTRL.RT11RT12, 0x1000);
-    gte.writeCtrl(CTRL.RT22RT23, 0x1000);
-    gte.writeCtrl(CTRL.RT33, 0x1000);
-    gte.writeCtrl(CTRL.H, 1000);
-    gte.writeCtrl(CTRL.OFX, 160 << 16);
-    gte.writeCtrl(CTRL.OFY, 120 << 16);
-    gte.writeData(DATA.VXY0, 0x0032_0064);
-    gte.writeData(DATA.VZ0, 1000);
-    command.setWord(0x80001);
-    say('');
-  } else {
+  $('last-run').textContent = '';
+  if (state === null) example();
+  else {
     gte.loadState(state.words);
     command.setWord(state.word ?? 0);
-    say(state.problems.length > 0 ? `The link's ${state.problems.join('; ')}: left out.` : 'Registers and command restored from the link.');
   }
-  $('last-run').textContent = '';
   refresh();
+  if (state === null) return say('');
+  const problems = state.problems.length > 0 ? ` The link's ${state.problems.join('; ')}: left out.` : '';
+  if (state.run) {
+    const changed = run(state.word);
+    say(`Opened from the link: ${disassemble(state.word)} run on its registers; ${changed.size} changed, highlighted.${problems}`);
+  } else say(`Registers and command restored from the link.${problems}`);
 }
 
 window.addEventListener('hashchange', () => {

@@ -1,10 +1,12 @@
 // Names the page shows: the 64 registers as the capture format numbers them
-// (r[0..31] data, r[32..63] control), the elements packed into them, the
-// commands and their fields, and FLAG's bits. All of it is asked of the
+// (r[0..31] data, r[32..63] control), the commands and their fields, and
+// FLAG's bits. All of it is asked of the
 // package, so each name and field is written once, in psx/gte.h.
 import {
-  CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK, controlRegisterName, dataRegisterName, describeCommand, flagBitName,
+  CTRL, DATA, FIELDS, FLAG, OP, OPCODE_MASK, controlRegisterName, dataRegisterName, describeCommand, flagBitName, load,
 } from '../src/index.js';
+
+await load(); // the names below are asked of the module
 
 export const REGISTERS = 64;
 
@@ -21,34 +23,6 @@ const byName = new Map(registers.map((reg) => [reg.name, reg.r]));
 export const registerNumber = (name) => byName.get(name);
 
 export const FLAG_R = 32 + CTRL.FLAG;
-
-// How a register's word divides into elements, read from its name:
-//   VXY0, SXY2, SXYP   two signed halves: VX0 VY0, SXP SYP
-//   RT11RT12, LR3LG1   two signed halves: RT11 RT12, LR3 LG1
-//   RGBC, RGB0         four bytes: R G B CODE, R0 G0 B0 CD0
-// Every other register is one value, shown signed.
-function elementsOf(name) {
-  let m;
-  if ((m = /^([A-Z])XY(\w)$/.exec(name)) !== null) {
-    return { kind: 'halves', names: [`${m[1]}X${m[2]}`, `${m[1]}Y${m[2]}`] };
-  }
-  if ((m = /^([A-Z]+\d+)([A-Z]+\d+)$/.exec(name)) !== null) return { kind: 'halves', names: [m[1], m[2]] };
-  if ((m = /^RGB(\w)$/.exec(name)) !== null) {
-    const suffix = m[1] === 'C' ? '' : m[1];
-    return { kind: 'bytes', names: ['R', 'G', 'B', m[1] === 'C' ? 'CODE' : 'CD'].map((n) => n + suffix) };
-  }
-  return { kind: 'word', names: [] };
-}
-
-for (const reg of registers) Object.assign(reg, elementsOf(reg.name));
-
-/** The elements of a register's value: [[name, number], ...] (empty for a plain word). */
-export function elementValues(r, value) {
-  const reg = registers[r];
-  if (reg.kind === 'halves') return [[reg.names[0], (value << 16) >> 16], [reg.names[1], value >> 16]];
-  if (reg.kind === 'bytes') return reg.names.map((n, i) => [n, (value >>> (8 * i)) & 0xff]);
-  return [];
-}
 
 export const hex8 = (v) => (v >>> 0).toString(16).padStart(8, '0');
 

@@ -12,8 +12,9 @@ const channel = (c, shift) => (c >>> shift) & 0xff;
 /**
  * Draws a triangle with colours c0-c2 (0xBBGGRR, as RGB0-RGB2 hold them, the
  * code byte ignored) at its corners, interpolated across it; either winding.
+ * With `ids`, a buffer beside the pixels, each pixel drawn also gets `id`.
  */
-export function fillTriangle(pixels, width, height, x0, y0, x1, y1, x2, y2, c0, c1, c2) {
+export function fillTriangle(pixels, width, height, x0, y0, x1, y1, x2, y2, c0, c1, c2, ids = null, id = 0) {
   const area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
   if (area === 0 || !Number.isFinite(area)) return;
   const minX = Math.max(0, Math.floor(Math.min(x0, x1, x2)));
@@ -37,6 +38,7 @@ export function fillTriangle(pixels, width, height, x0, y0, x1, y1, x2, y2, c0, 
       const green = (w0 * g[0] + w1 * g[1] + w2 * g[2]) | 0;
       const blue = (w0 * b[0] + w1 * b[1] + w2 * b[2]) | 0;
       pixels[y * width + x] = (0xff000000 | (blue << 16) | (green << 8) | red) >>> 0;
+      if (ids !== null) ids[y * width + x] = id;
     }
   }
 }

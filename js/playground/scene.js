@@ -124,23 +124,26 @@ function setUp(gte, yaw, pitch) {
 
 /**
  * Runs one frame through `gte` and returns what to draw, far to near:
- * { count, xy: Float64Array(6 * count), rgb: Uint32Array(3 * count), stats }.
- * With `precise`, the corners come from the precise vertex hook's sums (16
- * fraction bits) instead of SXY0-SXY2. stats: { triangles, drawn, counts
- * (commands issued by mnemonic), commands, cycles, modelMs }.
+ * { count, xy: Float64Array(6 * count), sub: Float64Array(6 * count),
+ * rgb: Uint32Array(3 * count), triangle: Int32Array(count), stats }: the
+ * mesh's number of each triangle drawn, and its corners. xy holds the corners as SX0-SX2/SY0-SY2
+ * store them, whole pixels; sub the same corners from the precise vertex
+ * hook's sums (16 fraction bits). stats: { triangles, drawn, counts (commands
+ * issued by mnemonic), commands, cycles, modelMs }.
  */
-export function renderFrame(gte, mesh, { yaw, pitch, precise }) {
+export function renderFrame(gte, mesh, { yaw, pitch }) {
   const triangles = mesh.rgbc.length;
   const head = new Int32Array(OT_LENGTH).fill(-1);
   const next = new Int32Array(triangles);
   const screen = new Float64Array(6 * triangles);
+  const precise = new Float64Array(6 * triangles);
   const colour = new Uint32Array(3 * triangles);
   const counts = { RTPT: 0, NCLIP: 0, AVSZ3: 0, NCCT: 0 };
   const sub = new Float64Array(6);
-  gte.setPreciseVertexHook(precise ? (v) => {
+  gte.setPreciseVertexHook((v) => {
     sub[2 * v.vertex] = v.screenX / 0x10000;
     sub[2 * v.vertex + 1] = v.screenY / 0x10000;
-  } : null);
+  });
 
   const start = performance.now();
   setUp(gte, yaw, pitch);
@@ -159,15 +162,11 @@ export function renderFrame(gte, mesh, { yaw, pitch, precise }) {
     gte.command(WORDS.AVSZ3);
     counts.AVSZ3 += 1;
     const otz = Math.min(gte.readData(DATA.OTZ), OT_LENGTH - 1);
+    precise.set(sub, 6 * t);
     for (let k = 0; k < 3; ++k) {
-      if (precise) {
-        screen[6 * t + 2 * k] = sub[2 * k];
-        screen[6 * t + 2 * k + 1] = sub[2 * k + 1];
-      } else {
-        const sxy = gte.readData(DATA.SXY0 + k);
-        screen[6 * t + 2 * k] = (sxy << 16) >> 16;
-        screen[6 * t + 2 * k + 1] = sxy >> 16;
-      }
+      const sxy = gte.readData(DATA.SXY0 + k);
+      screen[6 * t + 2 * k] = (sxy << 16) >> 16;
+      screen[6 * t + 2 * k + 1] = sxy >> 16;
       const v = corners[3 * t + k];
       gte.writeData(DATA.VXY0 + 2 * k, normal[2 * v]);
       gte.writeData(DATA.VZ0 + 2 * k, normal[2 * v + 1]);
@@ -184,15 +183,19 @@ export function renderFrame(gte, mesh, { yaw, pitch, precise }) {
 
   // Far to near: the ordering table from its last entry to its first.
   const xy = new Float64Array(6 * triangles);
+  const subXy = new Float64Array(6 * triangles);
   const rgb = new Uint32Array(3 * triangles);
+  const triangle = new Int32Array(triangles);
   let count = 0;
   for (let z = OT_LENGTH - 1; z >= 0; --z) {
     for (let t = head[z]; t >= 0; t = next[t], ++count) {
       xy.set(screen.subarray(6 * t, 6 * t + 6), 6 * count);
+      subXy.set(precise.subarray(6 * t, 6 * t + 6), 6 * count);
+      triangle[count] = t;
       rgb.set(colour.subarray(3 * t, 3 * t + 3), 3 * count);
     }
   }
   const issued = Object.values(counts).reduce((a, b) => a + b, 0);
   const cycles = Object.entries(counts).reduce((sum, [name, n]) => sum + n * commandCycles(WORDS[name]), 0);
-  return { count, xy, rgb, stats: { triangles, drawn: count, counts, commands: issued, cycles, modelMs } };
+  return { count, xy, sub: subXy, rgb, triangle, stats: { triangles, drawn: count, counts, commands: issued, cycles, modelMs } };
 }

@@ -1,7 +1,9 @@
 // The cases panel: pasted capture-format text run case by case through a
 // scratch coprocessor, match or differ per case, and for a chosen case the
-// registers read back wrong, FLAG bits by name.
+// registers read back wrong: each differing element (SX2, SY2 ...) expected
+// against got, the differing bits marked, FLAG bits by name.
 import { caseSetup, parseCaptureText, runCase } from './capture.js';
+import { decode } from './decode.js';
 import { flagNames, FLAG_R, hex8, registers } from './names.js';
 import { element } from './view-registers.js';
 
@@ -19,13 +21,54 @@ function flagDifference(expected, got) {
   return parts.join('; ');
 }
 
+// The word got, in binary by nibbles, with the bits that differ from the one expected marked.
+function markedBits(expected, got) {
+  const diff = (expected ^ got) >>> 0;
+  const binary = element('span', { class: 'binary' });
+  for (let bit = 31; bit >= 0; --bit) {
+    const digit = String((got >>> bit) & 1);
+    binary.append((diff >>> bit) & 1 ? element('mark', { 'data-bit': bit, title: `bit ${bit}` }, digit) : digit);
+    if (bit % 4 === 0 && bit > 0) binary.append(' ');
+  }
+  const numbers = Array.from({ length: 32 }, (_, i) => 31 - i).filter((bit) => (diff >>> bit) & 1);
+  return [binary, ` ${numbers.length === 1 ? 'bit' : 'bits'} ${numbers.join(', ')}`];
+}
+
+// The rows of one differing read: the register's words, then each element whose value differs.
+function differenceRows(d) {
+  const row = element('tr', { 'data-r': d.r, class: 'register-row' });
+  const bits = element('td', { class: 'bits' });
+  bits.append(...markedBits(d.expected, d.got));
+  if (d.r === FLAG_R) bits.append(element('br'), flagDifference(d.expected, d.got));
+  row.append(
+    element('td', {}, String(d.line)),
+    element('td', { class: 'register' }, `${registers[d.r].name} r[${d.r}]`),
+    element('td', { class: 'mono' }, `0x${hex8(d.expected)}`),
+    element('td', { class: 'mono' }, `0x${hex8(d.got)}`),
+    bits,
+  );
+  const expected = decode(d.r, d.expected);
+  const got = decode(d.r, d.got);
+  // FLAG's one part is its set bits, named in the row above already.
+  const differing = d.r === FLAG_R ? [] : expected.filter((part, i) => part.text !== got[i].text);
+  const elements = differing.map((part) => {
+    const tr = element('tr', { class: 'element', 'data-element': part.name });
+    const gotText = got.find((g) => g.name === part.name).text;
+    tr.append(element('td'), element('td', { class: 'register' }, part.name), element('td', { class: 'mono' }, part.text),
+      element('td', { class: 'mono' }, gotText), element('td'));
+    return tr;
+  });
+  return [row, ...elements];
+}
+
 /**
  * panel holds #case-text, #case-run, #case-from-state, #case-errors,
  * #case-summary, #case-list and #case-detail. gte is a scratch coprocessor for
  * the runs; onOpen({ writes, word }) loads a case into the registers;
- * currentAsCase() gives the registers and command as a case's text.
+ * currentAsCase() gives the registers and command as a case's text, sample()
+ * the sample's, which the box starts with.
  */
-export function createCasesPanel(panel, gte, { onOpen, currentAsCase }) {
+export function createCasesPanel(panel, gte, { onOpen, currentAsCase, sample }) {
   const $ = (id) => panel.querySelector(`#${id}`);
   const text = $('case-text');
   const errors = $('case-errors');
@@ -50,20 +93,10 @@ export function createCasesPanel(panel, gte, { onOpen, currentAsCase }) {
     } else {
       const table = element('table', { class: 'differences' });
       const head = element('tr');
-      for (const h of ['line', 'register', 'expected', 'got', 'bits']) head.append(element('th', { scope: 'col' }, h));
+      for (const h of ['line', 'register, element', 'expected', 'got', 'got in binary, differing bits marked']) head.append(element('th', { scope: 'col' }, h));
       table.append(element('thead'), element('tbody'));
       table.tHead.append(head);
-      for (const d of result.differences) {
-        const row = element('tr', { 'data-r': d.r });
-        row.append(
-          element('td', {}, String(d.line)),
-          element('td', { class: 'register' }, `${registers[d.r].name} r[${d.r}]`),
-          element('td', { class: 'mono' }, `0x${hex8(d.expected)}`),
-          element('td', { class: 'mono' }, `0x${hex8(d.got)}`),
-          element('td', { class: 'bits' }, d.r === FLAG_R ? flagDifference(d.expected, d.got) : ''),
-        );
-        table.tBodies[0].append(row);
-      }
+      for (const d of result.differences) table.tBodies[0].append(...differenceRows(d));
       parts.push(element('p', {}, `${result.differences.length} of ${result.reads} reads differ:`), table);
     }
     if (result.status !== 'malformed') parts.push(open);
@@ -109,5 +142,11 @@ export function createCasesPanel(panel, gte, { onOpen, currentAsCase }) {
     text.value = currentAsCase();
     run();
   });
+  $('case-sample').addEventListener('click', () => {
+    text.value = sample();
+    run();
+  });
+  text.value = sample();
+  run();
   return { run };
 }

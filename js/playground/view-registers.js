@@ -1,6 +1,7 @@
-// The register tables (hex editable, packed elements by name, changed rows
-// highlighted) and FLAG bit by bit with the summary bit's rule.
-import { elementValues, FLAG, flagBits, hex8, registers } from './names.js';
+// The register tables (hex editable, each word decoded beside it, changed
+// rows highlighted) and FLAG bit by bit with the summary bit's rule.
+import { decode, unitOf } from './decode.js';
+import { FLAG, flagBits, hex8, registers } from './names.js';
 
 const HEX_INPUT = /^(?:0x)?([0-9a-f]{1,8})$/i;
 
@@ -33,7 +34,8 @@ export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError })
     });
     cell.append(input);
     row.append(cell);
-    const elements = element('td', { class: 'elements' });
+    const unit = unitOf(reg.r);
+    const elements = element('td', { class: 'elements', ...(unit ? { title: unit } : {}) });
     row.append(elements);
     input.addEventListener('change', () => {
       const value = parseHexWord(input.value);
@@ -63,21 +65,27 @@ export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError })
       input.dataset.value = text;
       input.removeAttribute('aria-invalid');
       row.classList.toggle('changed', changed.has(r));
-      const parts = elementValues(r, values[r]);
-      elements.replaceChildren(...(parts.length > 0 ? parts : [[null, values[r] | 0]]).map(([name, v]) => {
-        const span = element('span', { class: 'el' });
-        if (name !== null) span.append(element('span', { class: 'el-name' }, name), ' ');
-        span.append(element('span', { class: 'el-value', ...(name !== null ? { 'data-element': name } : {}) }, String(v)));
-        return span;
-      }));
+      elements.replaceChildren(...decodedParts(r, values[r]));
     });
   }
   return { render };
 }
 
+/** Spans for a register's decoded parts: name (left out where it is the register's own), value, swatch. */
+export function decodedParts(r, value) {
+  return decode(r, value).map((part) => {
+    const span = element('span', { class: 'el' });
+    if (part.colour) span.append(element('span', { class: 'swatch', style: `background: ${part.colour}`, 'aria-hidden': 'true' }));
+    if (part.name !== registers[r].name) span.append(element('span', { class: 'el-name' }, part.name), ' ');
+    span.append(element('span', { class: 'el-value', 'data-element': part.name }, part.text));
+    return span;
+  });
+}
+
 /** Fills the FLAG panel's list once; returns render(flagWord). */
 export function createFlagView(list, ruleText, wordOutput) {
   const counted = flagBits.filter((b) => b.counts).map((b) => b.name);
+  ruleText.title = `ERROR_MASK 0x${hex8(FLAG.ERROR_MASK)}: ${counted.join(', ')}`;
   const items = flagBits.map((b) => {
     const item = element('li', { 'data-flag': b.name, class: b.counts ? 'counts' : b.summary ? 'summary' : '' });
     item.append(element('span', { class: 'bit' }, String(b.bit)), element('span', { class: 'flag-name' }, b.name));
@@ -94,8 +102,7 @@ export function createFlagView(list, ruleText, wordOutput) {
       state.textContent = set ? 'set' : '';
     }
     const raising = flagBits.filter((b) => b.counts && (flag & b.mask) !== 0).map((b) => b.name);
-    ruleText.textContent = `${flagBits[0].name} (bit 31) is the OR of the bits marked ◆ ` +
-      `(ERROR_MASK 0x${hex8(FLAG.ERROR_MASK)}: ${counted.join(', ')}). ` +
+    ruleText.textContent = `${flagBits[0].name} (bit 31) is the OR of the bits marked ◆. ` +
       (raising.length > 0 ? `Set now by ${raising.join(', ')}.` : 'None of them is set now.');
   };
 }

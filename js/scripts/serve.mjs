@@ -1,14 +1,18 @@
 // npm run playground: serves the package folder (js/) on 127.0.0.1 so that
-// the page in playground/ can load src/ and dist/ as a browser would.
-// PORT overrides 8080; PORT=0 takes a free port. Only files under js/ are served.
-import { createReadStream, existsSync } from 'node:fs';
+// the page in playground/ can load src/ and dist/ as a browser would; with a
+// folder as its argument, that folder instead. PORT overrides 8080; PORT=0
+// takes a free port. Only files under the folder are served, gzipped for
+// clients that take it.
+import { createReadStream, existsSync, statSync } from 'node:fs';
 import { realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { constants as zlib, createGzip } from 'node:zlib';
 
 const HOST = '127.0.0.1';
-const root = fileURLToPath(new URL('..', import.meta.url)).replace(/[\\/]$/, '');
+const ownFolder = process.argv[2] === undefined;
+const root = (ownFolder ? fileURLToPath(new URL('..', import.meta.url)) : resolve(process.argv[2])).replace(/[\\/]$/, '');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -27,6 +31,18 @@ const TYPES = {
 function fail(message, status) {
   console.error(`psx-gte playground: ${message}`);
   process.exit(status);
+}
+
+// Types worth compressing: text of every kind and WebAssembly (a .wasm shrinks to about a seventh).
+const COMPRESSIBLE = /^(?:text\/|application\/(?:json|wasm)|image\/svg)/;
+
+// Whether the request's Accept-Encoding takes gzip (not refused with q=0).
+function takesGzip(header = '') {
+  return header.split(',').some((part) => {
+    const [coding, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => /^\s*q=([\d.]+)\s*$/.exec(p)).find(Boolean);
+    return (coding === 'gzip' || coding === '*') && (q === undefined || Number(q[1]) > 0);
+  });
 }
 
 function port() {
@@ -77,16 +93,22 @@ async function handle(request, response) {
   if (found.redirect) return send(301, 'moved', { Location: found.redirect });
   if (found.status) return send(found.status, { 400: 'bad request', 403: 'forbidden', 404: 'not found' }[found.status]);
   const info = await stat(found.file);
+  const type = TYPES[extname(found.file).toLowerCase()] ?? 'application/octet-stream';
+  const gzip = COMPRESSIBLE.test(type) && takesGzip(request.headers['accept-encoding']);
   response.writeHead(200, {
-    'Content-Type': TYPES[extname(found.file).toLowerCase()] ?? 'application/octet-stream',
-    'Content-Length': info.size,
+    'Content-Type': type,
+    ...(gzip ? { 'Content-Encoding': 'gzip' } : { 'Content-Length': info.size }),
+    ...(COMPRESSIBLE.test(type) ? { Vary: 'Accept-Encoding' } : {}),
     'Cache-Control': 'no-cache',
     'X-Content-Type-Options': 'nosniff',
   });
   if (request.method === 'HEAD') return response.end();
-  createReadStream(found.file).on('error', () => response.destroy()).pipe(response);
+  const file = createReadStream(found.file).on('error', () => response.destroy());
+  if (!gzip) return file.pipe(response);
+  file.pipe(createGzip({ level: zlib.Z_BEST_COMPRESSION })).on('error', () => response.destroy()).pipe(response);
 }
 
+if (!ownFolder && !statSync(root, { throwIfNoEntry: false })?.isDirectory()) fail(`${process.argv[2]} is not a folder`, 2);
 const server = createServer((request, response) => {
   handle(request, response).catch(() => {
     if (!response.headersSent) response.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -95,6 +117,7 @@ const server = createServer((request, response) => {
 });
 server.on('error', (e) => fail(e.code === 'EADDRINUSE' ? `port ${e.port} is in use; set PORT to another` : e.message, 1));
 server.listen(port(), HOST, () => {
+  if (!ownFolder) return console.log(`psx-gte playground: serving ${root} on http://${HOST}:${server.address().port}/`);
   if (!existsSync(resolve(root, 'dist', 'psx_gte.wasm'))) {
     console.log('psx-gte playground: dist/psx_gte.wasm is missing; run npm run build first');
   }

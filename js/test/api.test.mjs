@@ -5,7 +5,10 @@ import { test } from 'node:test';
 import {
   createGte, commandCycles, controlRegisterName, CTRL, DATA, dataRegisterName, disassemble, FLAG,
   unrDivide, version,
-} from '../src/index.js';
+  load,
+} from '../src/node.js';
+
+await load();
 
 const RTPS = 0x80001; // sf=1
 const RTPT = 0x80030; // sf=1

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { createGte } from '../src/index.js';
+import { createGte } from '../src/node.js';
 import { replayAll } from './capture_format.mjs';
 
 const capturesPath = fileURLToPath(new URL('../../../shared/hw/gte-captures.log', import.meta.url));

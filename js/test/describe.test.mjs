@@ -5,7 +5,10 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
   commandCycles, createGte, CTRL, DATA, describeCommand, disassemble, FIELDS, FLAG, flagBitName, OP, OPCODE_MASK,
-} from '../src/index.js';
+  load,
+} from '../src/node.js';
+
+await load();
 
 const FLAG_BIT = 2 ** CTRL.FLAG;
 const bits = (names, numbers) => names.reduce((m, name) => (m | (1 << numbers[name])) >>> 0, 0);

@@ -4,7 +4,10 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
   commandCycles, controlRegisterName, createGte, dataRegisterName, describeCommand, disassemble, flagBitName, unrDivide,
-} from '../src/index.js';
+  load,
+} from '../src/node.js';
+
+await load();
 
 let coerced = 0;
 const sneaky = { valueOf() { coerced += 1; return 1; }, toString() { coerced += 1; return '1'; } };

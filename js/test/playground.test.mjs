@@ -3,7 +3,7 @@
 // over the hardware captures), and the links that carry its state.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createGte, CTRL, DATA, FLAG } from '../src/index.js';
+import { createGte, CTRL, DATA, FLAG } from '../src/node.js';
 import { formatCase, parseCaptureText, readRegister, runCase } from '../playground/capture.js';
 import { registers } from '../playground/names.js';
 import { decodeState, encodeState } from '../playground/share.js';
@@ -77,14 +77,17 @@ test('a state written out as a case replays to the same reads', async () => {
   assert.match(formatCase(gte, 'x', values, 0x80030, 'RTPT'), /^GTE 0x30 RTPT \(sf=1, lm=0, tx=0, vx=0, mx=0\)$/m);
 });
 
-test('a link restores every stored word and the command; what it cannot read is named', async () => {
+test('a link restores every stored word, the command and whether to run it; what it cannot read is named', async () => {
   const gte = await createGte();
   const words = Uint32Array.from({ length: 64 }, (_, r) => (r % 3 === 0 ? 0 : Math.imul(r + 1, 0x85ebca6b) >>> 0));
   words[32 + CTRL.FLAG] = (FLAG.ERROR | FLAG.DIV_OVERFLOW) >>> 0;
   const hash = encodeState(words, 0x4a180001);
   assert.ok(!hash.includes('VXY0='), 'registers at 0 are left out');
   const back = decodeState(hash);
-  assert.deepEqual(back, { words, word: 0x4a180001, problems: [] });
+  assert.deepEqual(back, { words, word: 0x4a180001, run: false, problems: [] });
+  assert.deepEqual(decodeState(encodeState(words, 0x4a180001, true)), { words, word: 0x4a180001, run: true, problems: [] },
+    'a link made after Run says to run the command');
+  assert.equal(decodeState('#run=1&VXY0=1').run, false, 'run needs a command word');
   gte.loadState(back.words);
   assert.equal(readRegister(gte, 32 + CTRL.FLAG), words[32 + CTRL.FLAG]);
 

@@ -1,25 +1,31 @@
 // npm run playground's server: the page, the module and its .wasm with their
-// types, and nothing outside the package folder, however the path is written.
+// types, gzipped when asked, and nothing outside the package folder (or the
+// folder it is given), however the path is written.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, rmSync, symlinkSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
 import { request } from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 import { startServer } from './server.mjs';
 
 const packageDir = fileURLToPath(new URL('..', import.meta.url));
 const script = join(packageDir, 'scripts', 'serve.mjs');
 const link = join(packageDir, 'build', 'serve-test-link');
 
-// A request with the path exactly as written (fetch would resolve "..").
-function get(origin, path, method = 'GET') {
+// A request with the path exactly as written (fetch would resolve ".."); the
+// body as text, and as bytes in `raw`.
+function get(origin, path, method = 'GET', headers = {}) {
   return new Promise((resolve, reject) => {
-    const req = request(`${origin}/`, { method, path }, (res) => {
-      let body = '';
-      res.on('data', (chunk) => { body += chunk; });
-      res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'], location: res.headers.location, body }));
+    const req = request(`${origin}/`, { method, path, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (chunk) => chunks.push(chunk));
+      res.on('end', () => {
+        const raw = Buffer.concat(chunks);
+        resolve({ status: res.statusCode, type: res.headers['content-type'], location: res.headers.location, headers: res.headers, raw, body: raw.toString() });
+      });
     });
     req.on('error', reject);
     req.end();
@@ -77,6 +83,36 @@ test('refuses every path outside the package folder', async () => {
     assert.equal(res.status, status, path);
     assert.doesNotMatch(res.body, /psx_gte|localhost/, path);
   }
+});
+
+test('compresses text and the .wasm with gzip for clients that take it, and only for them', async () => {
+  const wasm = readFileSync(join(packageDir, 'dist', 'psx_gte.wasm'));
+  const gzipped = await get(server.origin, '/dist/psx_gte.wasm', 'GET', { 'Accept-Encoding': 'gzip, deflate, br' });
+  assert.equal(gzipped.headers['content-encoding'], 'gzip');
+  assert.equal(gzipped.headers.vary, 'Accept-Encoding');
+  assert.deepEqual(gunzipSync(gzipped.raw), wasm);
+  assert.ok(gzipped.raw.length < wasm.length / 5, `${gzipped.raw.length} bytes gzipped of ${wasm.length}`);
+  for (const encoding of [undefined, 'identity', 'gzip;q=0, br']) {
+    const plain = await get(server.origin, '/dist/psx_gte.wasm', 'GET', encoding === undefined ? {} : { 'Accept-Encoding': encoding });
+    assert.equal(plain.headers['content-encoding'], undefined, String(encoding));
+    assert.equal(Number(plain.headers['content-length']), wasm.length);
+    assert.deepEqual(plain.raw, wasm);
+  }
+  const page = await get(server.origin, '/playground/', 'GET', { 'Accept-Encoding': 'gzip' });
+  assert.match(gunzipSync(page.raw).toString(), /<title>psx-gte playground<\/title>/);
+});
+
+test('serves another folder given as its argument, and names one that is not', async () => {
+  const other = await startServer(join(packageDir, 'playground'));
+  try {
+    assert.match((await get(other.origin, '/index.html')).body, /<title>psx-gte playground<\/title>/);
+    assert.equal((await get(other.origin, '/../src/index.js')).status, 403);
+  } finally {
+    other.child.kill();
+  }
+  const missing = spawnSync(process.execPath, [script, join(packageDir, 'no-such-folder')], { encoding: 'utf8' });
+  assert.equal(missing.status, 2);
+  assert.match(missing.stderr, /^psx-gte playground: .*no-such-folder is not a folder\n$/);
 });
 
 test('a bad PORT or a port in use ends the server with a one-line message', async () => {

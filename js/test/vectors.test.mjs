@@ -3,7 +3,7 @@
 // and without hooks, and the hooks' fields agreeing with what was stored.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createGte, DATA, OP, OPCODE_MASK } from '../src/index.js';
+import { createGte, DATA, OP, OPCODE_MASK } from '../src/node.js';
 import { caseSetup, runCase } from '../playground/capture.js';
 import { describeFailure, parseCaptures, replayAll } from './capture_format.mjs';
 import { nativeVectors, nativeVectorsTool } from './native.mjs';

@@ -1,56 +1,56 @@
 // The playground in Debian's chromium, driven by playwright-core: registers
-// written and RTPS run through the page, pasted cases, malformed text, the
-// scene's canvas, shared links and the two layouts. Screenshots go to build/.
+// written and RTPS run through the page, decoded values, pasted cases and
+// their differing elements, malformed text, the scene and its comparison of
+// SX2/SY2 with the precise hook, shared links, the layouts, contrast and what
+// the page costs to load. Screenshots go to build/ (and docs/ with
+// PSX_GTE_SCREENSHOTS=docs).
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { commandCycles, createGte, CTRL, DATA, FLAG } from '../../src/index.js';
+import { commandCycles, createGte, CTRL, DATA, FLAG } from '../../src/node.js';
 import { formatCase, readRegister, writeRegister } from '../../playground/capture.js';
 import { flagNames, FLAG_R, hex8, registerNumber } from '../../playground/names.js';
 import { renderFrame, START, torus, WORDS } from '../../playground/scene.js';
+import { SPIN_STEP } from '../../playground/view-scene.js';
 import { startServer } from '../server.mjs';
+import { DESKTOP, launch } from './chromium.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
 const packageDir = fileURLToPath(new URL('../..', import.meta.url));
 const buildDir = join(packageDir, 'build');
 const capturesPath = fileURLToPath(new URL('../../../../shared/hw/gte-captures.log', import.meta.url));
-const DESKTOP = { width: 1280, height: 800 };
 const PHONE = { width: 390, height: 844 };
+const WIDE = { width: 1920, height: 1080 };
+// Where the screenshots of the page after Run and of the comparison go besides build/.
+const screenshotDir = process.env.PSX_GTE_SCREENSHOTS === 'docs' ? join(packageDir, '..', 'docs') : null;
 
-if (!existsSync(CHROMIUM)) throw new Error(`no browser at ${CHROMIUM}: apt-get install chromium`);
 if (!existsSync(join(packageDir, 'dist', 'psx_gte.wasm'))) throw new Error('no dist/psx_gte.wasm: run npm run build first');
 
 let server;
-let profile;
 let browser;
 before(async () => {
   mkdirSync(buildDir, { recursive: true });
   server = await startServer();
-  profile = mkdtempSync(join(tmpdir(), 'psx-gte-chromium-'));
-  browser = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    viewport: DESKTOP,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launch();
 });
 after(async () => {
   await browser?.close();
   server?.child.kill();
-  if (profile) rmSync(profile, { recursive: true, force: true });
 });
+
+async function screenshot(target, name) {
+  await target.screenshot({ path: join(buildDir, name) });
+  if (screenshotDir !== null) await target.screenshot({ path: join(screenshotDir, name) });
+}
 
 // A page at the playground (with a hash), ready; finish() closes it and checks
 // that it raised no error, asked nothing of another origin and fetched nothing
 // once loaded (so it works offline from then on).
-async function open(hash = '', viewport = DESKTOP) {
+async function open(hash = '', viewport = DESKTOP, colorScheme = 'light') {
   const page = await browser.newPage();
   await page.setViewportSize(viewport);
+  await page.emulateMedia({ colorScheme });
   const problems = [];
   const requests = [];
   page.on('pageerror', (e) => problems.push(e.message));
@@ -111,12 +111,18 @@ test('registers written and RTPS run through the page give the package\'s result
   assert.equal(await page.inputValue(`#reg-${DATA.SXY2} input`), '00aa0104', 'the README\'s 260, 170');
   assert.equal(await page.textContent(`#reg-${DATA.SXY2} [data-element="SX2"]`), '260');
   assert.equal(await page.textContent(`#reg-${DATA.SXY2} [data-element="SY2"]`), '170');
-  assert.equal(await page.textContent(`#reg-${32 + CTRL.RT11RT12} [data-element="RT11"]`), '4096');
+  assert.equal(await page.textContent(`#reg-${32 + CTRL.RT11RT12} [data-element="RT11"]`), '1.0', '4.12 fixed point');
   const changed = await page.$$eval('.registers tr.changed', (rows) => rows.map((r) => Number(r.dataset.r)));
   assert.deepEqual(changed, after.flatMap((v, r) => (v !== before[r] ? [r] : [])));
   assert.ok(changed.includes(DATA.SXY2) && changed.includes(DATA.SZ3));
   assert.match(await page.textContent('#last-run'), /^RTPS sf=1 lm=0: 15 cycles; changed .*SXY2/);
   await page.screenshot({ path: join(buildDir, 'playground-rtps.png') });
+  const decoded = (r, element) => page.textContent(`#reg-${r} [data-element="${element}"]`);
+  assert.deepEqual([await decoded(32 + CTRL.OFX, 'OFX'), await decoded(32 + CTRL.OFY, 'OFY'), await decoded(32 + CTRL.H, 'H')],
+    ['160.0', '120.0', '1000'], '16.16 offsets, H unsigned');
+  // IRGB reads IR1-IR3 (100, 50, 1000) divided by 128 as 5-bit channels, 0 0 7, and a swatch of that colour.
+  assert.deepEqual(await page.$$eval(`#reg-${DATA.IRGB} .el-value`, (els) => els.map((e) => e.textContent)), ['0', '0', '7']);
+  assert.equal(await page.$eval(`#reg-${DATA.IRGB} .swatch`, (e) => getComputedStyle(e).backgroundColor), 'rgb(0, 0, 57)');
 
   // A vertex far to the right: SX2 saturates, and FLAG shows it by name with the summary bit.
   await write(page, 'VXY0', (50 << 16) | 2000);
@@ -126,6 +132,8 @@ test('registers written and RTPS run through the page give the package\'s result
   assert.equal(await page.textContent('#flag-word'), `0x${hex8(saturated)}`);
   assert.deepEqual(await page.$$eval('#flag-bits li.set', (items) => items.map((i) => i.dataset.flag)), flagNames(saturated));
   assert.match(await page.textContent('#flag-rule'), /Set now by SX2_SAT\.$/);
+  assert.equal(await page.textContent(`#reg-${FLAG_R} .elements`), flagNames(saturated).join(' '), 'FLAG\'s row names its set bits');
+  assert.ok((await page.$$eval('#result tbody th', (ths) => ths.map((th) => th.textContent))).includes('FLAG'), 'the result lists FLAG');
   assert.equal(await page.$$eval('#flag-bits li', (items) => items.length), 20);
 
   // Undo goes back to the state the first RTPS left.
@@ -137,7 +145,7 @@ test('registers written and RTPS run through the page give the package\'s result
   await page.finish();
 });
 
-test('a pasted case with one result bit flipped is marked as differing, the register named', async (t) => {
+test('a pasted case with one result bit flipped is marked as differing: register, element and bit', async (t) => {
   const gte = await createGte();
   const values = (x) => {
     const v = Array(64).fill(0);
@@ -161,12 +169,20 @@ test('a pasted case with one result bit flipped is marked as differing, the regi
   assert.deepEqual(await page.$$eval('#case-list li', (items) => items.map((i) => i.dataset.status)), ['match', 'differ', 'differ']);
   assert.match(await page.textContent('#case-list li:nth-child(2)'), /Test 2 \(line \d+\): SXY2$/);
 
-  // The first differing case is shown: SXY2 expected against got.
+  // The first differing case is shown: SXY2 expected against got, then its differing element, SX2
+  // (388 against 260), and the one differing bit, 7, marked in the word got.
   const rows = () => page.$$eval('#case-detail .differences tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
-  assert.deepEqual((await rows()).map((r) => r.slice(1)), [[`SXY2 r[${DATA.SXY2}]`, '0x00aa0184', '0x00aa0104', '']]);
+  const marked = () => page.$$eval('#case-detail .differences mark', (marks) => marks.map((m) => Number(m.dataset.bit)));
+  const binary = (v) => (v >>> 0).toString(2).padStart(32, '0').replace(/(\d{4})(?=\d)/g, '$1 ');
+  assert.deepEqual((await rows()).map((r) => r.slice(1)), [
+    [`SXY2 r[${DATA.SXY2}]`, '0x00aa0184', '0x00aa0104', `${binary(0x00aa0104)} bit 7`],
+    ['SX2', '388', '260', ''],
+  ]);
+  assert.deepEqual(await marked(), [7]);
   await page.click('#case-list li:nth-child(3) button');
-  assert.deepEqual((await rows()).map((r) => r.slice(1)),
-    [[`FLAG r[${FLAG_R}]`, `0x${hex8(flag ^ FLAG.SX2_SAT)}`, `0x${hex8(flag)}`, 'got, not expected: SX2_SAT']]);
+  assert.deepEqual((await rows()).map((r) => r.slice(1)), [[`FLAG r[${FLAG_R}]`, `0x${hex8(flag ^ FLAG.SX2_SAT)}`, `0x${hex8(flag)}`,
+    `${binary(flag)} bit ${Math.log2(FLAG.SX2_SAT)}got, not expected: SX2_SAT`]]);
+  assert.deepEqual(await marked(), [Math.log2(FLAG.SX2_SAT)]);
 
   // Opening a case loads its writes and command into the registers.
   await page.click('#case-detail .open-case');
@@ -227,7 +243,7 @@ async function nextFrame(page, frame) {
   return Number(await page.getAttribute('#scene-status', 'data-frame'));
 }
 
-test('the scene draws, and changes after a drag, a key and the precise toggle', async () => {
+test('the scene draws, and changes after a drag, a key and the precise toggle; the comparison shows both', async () => {
   const page = await open();
   let frame = await nextFrame(page, 0);
   const first = await canvasPixels(page);
@@ -235,7 +251,7 @@ test('the scene draws, and changes after a drag, a key and the precise toggle', 
 
   // The first frame's commands and cycles are those of the same frame run in Node.
   const gte = await createGte();
-  const expected = renderFrame(gte, torus(), { ...START, precise: false }).stats;
+  const expected = renderFrame(gte, torus(), START).stats;
   const status = await page.$eval('#scene-status', (s) => ({ ...s.dataset, text: s.textContent }));
   assert.deepEqual(JSON.parse(status.counts), expected.counts);
   assert.equal(expected.counts.RTPT, 400);
@@ -246,6 +262,50 @@ test('the scene draws, and changes after a drag, a key and the precise toggle', 
     `NCLIP 400, AVSZ3 ${expected.drawn}, NCCT ${expected.drawn}\\) · ${cycles.toLocaleString('en')} console cycles ` +
     `\\(\\d+\\.\\d\\d ms at 33\\.8688 MHz\\) · \\d+\\.\\d\\d ms in the model$`));
   await page.locator('.panel.scene').screenshot({ path: join(buildDir, 'playground-scene.png') });
+
+  // The comparison: the magnified square from SX2/SY2 and from the precise hook, which differ,
+  // some pixels being covered by another triangle; a click moves the square.
+  const halves = () => page.$eval('#compare', (canvas) => {
+    const { width, height } = canvas;
+    const data = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, width, height).data.buffer);
+    let differ = 0;
+    for (let y = 0; y < height; ++y) for (let x = 0; x < width / 2; ++x) differ += data[y * width + x] !== data[y * width + x + width / 2];
+    return { differ, first: Array.from(data.subarray(0, width * 4)).join() };
+  });
+  const before = await halves();
+  assert.ok(before.differ > 1000, `the halves differ in ${before.differ} pixels`);
+  const compared = await page.$eval('#compare-status', (s) => ({ ...s.dataset, text: s.textContent }));
+  assert.ok(Number(compared.covered) > 0 && Number(compared.covered) < Number(compared.differ));
+  assert.match(compared.text, /^[\d,]+ of 76,800 pixels differ between the two pictures: [\d,]+ covered by another triangle \(magenta\), the rest shaded apart · SX2\/SY2 lie 0\.\d\d px from the precise corner on average, [01]\.\d\d px at most$/);
+  await screenshot(page.locator('.panel.scene'), 'playground-precise.png');
+  const sceneBox = await page.locator('#scene').boundingBox();
+  await page.mouse.click(sceneBox.x + sceneBox.width * 0.7, sceneBox.y + sceneBox.height * 0.3);
+  frame = await nextFrame(page, frame);
+  assert.notEqual((await halves()).first, before.first, 'a click moves the magnified square');
+  assert.equal(await page.getAttribute('#scene-status', 'data-counts'), status.counts, 'and does not turn the mesh');
+
+  // Spinning: from frame to frame, the corners SX2/SY2 give hold still or jump by whole pixels
+  // while the precise ones glide a fraction of a pixel: the jitter the comparison shows.
+  const mesh = torus();
+  const corners = (frame) => new Map(Array.from(frame.triangle, (t, i) => [t, i]));
+  let last = renderFrame(gte, mesh, START);
+  const steps = { held: 0, jumped: 0 };
+  for (let n = 1; n <= 4; ++n) {
+    const next = renderFrame(gte, mesh, { ...START, yaw: START.yaw + n * SPIN_STEP });
+    const was = corners(last);
+    for (const [t, i] of corners(next)) {
+      const j = was.get(t);
+      if (j === undefined) continue;
+      for (let k = 0; k < 6; ++k) {
+        const glide = Math.abs(next.sub[6 * i + k] - last.sub[6 * j + k]);
+        const jump = Math.abs(next.xy[6 * i + k] - last.xy[6 * j + k]);
+        assert.ok(Number.isInteger(jump) && glide < 1, `a corner glides ${glide} px and jumps ${jump}`);
+        steps[jump === 0 ? 'held' : 'jumped'] += 1;
+      }
+    }
+    last = next;
+  }
+  assert.ok(steps.held > 0 && steps.jumped > 0, `corners held ${steps.held} times, jumped ${steps.jumped} times`);
 
   const box = await page.locator('#scene').boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -274,7 +334,7 @@ test('the scene draws, and changes after a drag, a key and the precise toggle', 
   await page.finish();
 });
 
-test('a shared link opens with the registers and command it was made with', async () => {
+test('a link made after Run holds the registers before it and opens with the command run, changes highlighted', async () => {
   const page = await open();
   await write(page, 'L11L12', 0xf0001234);
   await write(page, 'IR1', 0x7fff);
@@ -283,18 +343,26 @@ test('a shared link opens with the registers and command it was made with', asyn
   await page.selectOption('#v', { label: 'IR (3)' });
   await page.check('#lm');
   assert.equal(await page.textContent('#disasm'), 'MVMVA sf=1 lm=1 mx=LLM v=IR cv=TR');
+  const before = await allCells(page);
   await page.click('#run');
-  const cells = await allCells(page);
+  const after = await allCells(page);
+  const changed = await page.$$eval('.registers tr.changed', (rows) => rows.map((r) => r.dataset.r));
+  assert.ok(changed.length > 0);
   const word = await page.inputValue('#word');
   const link = page.url();
-  assert.match(link, /#w=[0-9a-f]+&/);
+  assert.match(link, /#w=[0-9a-f]+&run=1&/);
   await page.finish();
 
   const opened = await open(new URL(link).hash);
-  assert.deepEqual(await allCells(opened), cells);
+  assert.deepEqual(await allCells(opened), after, 'the command has run');
+  assert.deepEqual(await opened.$$eval('.registers tr.changed', (rows) => rows.map((r) => r.dataset.r)), changed);
   assert.equal(await opened.inputValue('#word'), word);
-  assert.equal(await opened.textContent('#disasm'), 'MVMVA sf=1 lm=1 mx=LLM v=IR cv=TR');
-  assert.equal(await opened.textContent('#notice'), 'Registers and command restored from the link.');
+  assert.equal(await opened.textContent('#notice'),
+    `Opened from the link: MVMVA sf=1 lm=1 mx=LLM v=IR cv=TR run on its registers; ${changed.length} changed, highlighted.`);
+  assert.equal(opened.url(), link, 'the link stays as it was sent');
+  await opened.click('#undo');
+  assert.deepEqual(await allCells(opened), before, 'undo gives the registers before the command');
+  assert.doesNotMatch(opened.url(), /run=1/, 'and the address then holds them as they are');
   await opened.finish();
 
   // Written by hand: what it cannot read is named and left out.
@@ -303,7 +371,8 @@ test('a shared link opens with the registers and command it was made with', asyn
   assert.equal(await typed.inputValue(`#reg-${32 + CTRL.H} input`), '000003e8');
   assert.equal(await typed.inputValue(`#reg-${DATA.IR1} input`), '00000000');
   assert.equal(await typed.inputValue('#word'), '4a180001');
-  assert.equal(await typed.textContent('#notice'), 'The link\'s NOPE is no register; IR1: "xyz" is not 1-8 hex digits: left out.');
+  assert.equal(await typed.textContent('#notice'),
+    'Registers and command restored from the link. The link\'s NOPE is no register; IR1: "xyz" is not 1-8 hex digits: left out.');
 
   // A link pasted into the address of an open page replaces its state.
   await typed.evaluate(() => { location.hash = '#w=6&MAC0=ff'; });
@@ -312,6 +381,99 @@ test('a shared link opens with the registers and command it was made with', asyn
   assert.equal(await typed.inputValue(`#reg-${DATA.MAC0} input`), '000000ff');
   assert.equal(await typed.textContent('#disasm'), 'NCLIP');
   await typed.finish();
+});
+
+test('the Cases box starts with a sample whose edited case shows SY2 expected 1022, got 1023', async () => {
+  const page = await open();
+  assert.match(await page.inputValue('#case-text'), /^-------------- GTE 0x01 RTPS \(a sample/);
+  assert.equal(await page.textContent('#case-summary'), '2 cases: 1 match, 1 differs.');
+  const rows = await page.$$eval('#case-detail .differences tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  assert.deepEqual(rows.map((r) => r.slice(1, 4)), [[`SXY2 r[${DATA.SXY2}]`, '0x03fe0104', '0x03ff0104'], ['SY2', '1022', '1023']]);
+  assert.deepEqual(await page.$$eval('#case-detail mark', (marks) => marks.map((m) => m.dataset.bit)), ['16']);
+  await page.fill('#case-text', '');
+  await page.click('#case-sample');
+  assert.equal(await page.textContent('#case-summary'), '2 cases: 1 match, 1 differs.');
+  await page.finish();
+});
+
+test('at 1280x800 and wider, the command, its result and FLAG are on screen together after Run', async () => {
+  // The README's example before RTPS with the vertex below the screen: SY2 saturates, FLAG has bits set.
+  for (const viewport of [DESKTOP, WIDE]) {
+    const page = await open('#w=80001&RT11RT12=1000&RT22RT23=1000&RT33=1000&H=3e8&OFX=a00000&OFY=780000&VXY0=7d00064&VZ0=3e8', viewport);
+    await page.click('#run');
+    const seen = await page.evaluate(() => {
+      const parts = ['#command-form', '#last-run', '#result', '#flag-word', '#flag-rule', '#flag-bits', '#result tr']
+        .flatMap((selector) => [...document.querySelectorAll(selector)].map((e) => [selector, e.getBoundingClientRect()]));
+      const out = parts.filter(([, b]) => b.top < 0 || b.bottom > innerHeight || b.height === 0).map(([selector]) => selector);
+      return { scrollY: window.scrollY, out };
+    });
+    assert.deepEqual(seen, { scrollY: 0, out: [] }, `${viewport.width}x${viewport.height}`);
+    assert.ok((await page.$$eval('#result tbody tr', (rows) => rows.length)) >= 10, 'the result lists what RTPS changed');
+    assert.match(await page.textContent('#flag-rule'), /Set now by SY2_SAT\.$/);
+    if (viewport === DESKTOP) await screenshot(page, 'playground-run.png');
+    await page.finish();
+  }
+});
+
+// WCAG's contrast ratio of two CSS colours given as rgb()/rgba() on an opaque background.
+const CONTRAST = `(() => {
+  const parse = (c) => c.match(/[\\d.]+/g).map(Number);
+  const luminance = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+    .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const over = (top, bottom) => { const a = top[3] ?? 1; return [0, 1, 2].map((i) => top[i] * a + bottom[i] * (1 - a)); };
+  const background = (e) => {
+    const layers = [];
+    for (; e; e = e.parentElement) {
+      const c = parse(getComputedStyle(e).backgroundColor);
+      if ((c[3] ?? 1) > 0) layers.push(c);
+      if ((c[3] ?? 1) === 1) break;
+    }
+    return layers.reduceRight((under, layer) => over(layer, under), [255, 255, 255]);
+  };
+  const failures = [];
+  let checked = 0;
+  for (const e of document.querySelectorAll('body *')) {
+    const text = [...e.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent).join('').trim()
+      || (e.matches('input:not([type=checkbox]), textarea, select') ? e.value : '');
+    if (text === '' || e.closest('[hidden], .visually-hidden, :disabled, option') || e.getClientRects().length === 0) continue;
+    const style = getComputedStyle(e);
+    const bg = background(e);
+    const fg = over(parse(style.color), bg);
+    const [l1, l2] = [luminance(fg), luminance(bg)].sort((a, b) => b - a);
+    const ratio = (l1 + 0.05) / (l2 + 0.05);
+    const size = parseFloat(style.fontSize);
+    const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+    checked += 1;
+    if (ratio < (large ? 3 : 4.5)) failures.push(\`\${e.tagName.toLowerCase()}\${e.id ? '#' + e.id : ''}.\${e.className} "\${text.slice(0, 30)}": \${ratio.toFixed(2)}\`);
+  }
+  return { checked, failures };
+})()`;
+
+test('text meets WCAG AA contrast in the light and the dark theme, after Run and with a differing case shown', async () => {
+  for (const scheme of ['light', 'dark']) {
+    const page = await open('#w=80001&run=1&RT11RT12=1000&RT22RT23=1000&RT33=1000&H=3e8&OFX=a00000&OFY=780000&VXY0=7d00064&VZ0=3e8', DESKTOP, scheme);
+    const { checked, failures } = await page.evaluate(CONTRAST);
+    assert.ok(checked > 300, `${checked} elements checked`);
+    assert.deepEqual(failures, [], scheme);
+    await page.finish();
+  }
+});
+
+test('the page loads in at most 150 KB transferred, gzipped by the server', async (t) => {
+  const page = await open();
+  const loaded = await page.evaluate(() => {
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    return {
+      transferred: entries.reduce((sum, e) => sum + e.transferSize, 0),
+      decoded: entries.reduce((sum, e) => sum + e.decodedBodySize, 0),
+      files: entries.length,
+      ms: performance.now(),
+    };
+  });
+  assert.ok(loaded.transferred <= 150_000, `${loaded.transferred} bytes transferred`);
+  assert.ok(loaded.decoded > 2 * loaded.transferred, `${loaded.decoded} bytes decoded: the server compressed them`);
+  t.diagnostic(`page: ${loaded.files} files, ${loaded.transferred} bytes transferred (${loaded.decoded} decoded), ready ${loaded.ms.toFixed(0)} ms after navigation`);
+  await page.finish();
 });
 
 test('the page fits 1280x800 and a phone\'s width without sideways scrolling', async () => {

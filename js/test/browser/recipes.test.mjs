@@ -1,0 +1,92 @@
+// The README's browser recipes as pasted into an app that installed the packed
+// package: an esbuild bundle with the .wasm as an asset, one with the module
+// inlined, a plain <script type="module"> and a Web Worker, each run in chromium.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { gzipSync } from 'node:zlib';
+import { installPacked, paste, recipes, runCommand } from '../packed.mjs';
+import { startServer } from '../server.mjs';
+import { launch } from './chromium.mjs';
+
+const EXPECTED = recipes.get('cjs main.cjs')?.output.trim();
+const scratch = mkdtempSync(join(tmpdir(), 'psx-gte-recipes-'));
+let app;
+let server;
+let browser;
+
+before(async () => {
+  ({ app } = installPacked(scratch));
+  for (const name of ['esbuild', 'inline']) {
+    const folder = join(app, name);
+    paste(folder, `${name} app.js`);
+    runCommand(`${name}-command`, folder);
+    paste(folder, 'page public/index.html');
+  }
+  paste(app, 'script index.html');
+  paste(app, 'worker index.html', 'worker.html');
+  paste(app, 'worker worker.js');
+  server = await startServer(app);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.child.kill();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// Opens a page of the app; the <output> it fills, the paths it requested and any error.
+async function show(path) {
+  const page = await browser.newPage();
+  const problems = [];
+  const requests = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  // A missing resource is named by its response below (the browser's own favicon request aside).
+  page.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(m.text()); });
+  page.on('response', (r) => { if (!r.ok() && !r.url().endsWith('/favicon.ico')) problems.push(`${r.status()} ${r.url()}`); });
+  page.on('request', (r) => { if (!r.url().endsWith('/favicon.ico')) requests.push(new URL(r.url()).pathname); });
+  await page.goto(`${server.origin}${path}`);
+  await page.waitForFunction(() => document.querySelector('output')?.textContent !== '', null, { timeout: 10000 })
+    .catch(() => problems.push('nothing shown in <output>'));
+  const text = await page.textContent('output');
+  await page.close();
+  assert.deepEqual(problems, [], path);
+  return { text, requests };
+}
+
+const sizes = (path) => {
+  const bytes = readFileSync(path);
+  return `${bytes.length} bytes, ${gzipSync(bytes).length} gzipped`;
+};
+
+test('an esbuild bundle with the .wasm as its asset runs in chromium', async (t) => {
+  assert.equal(EXPECTED, 'RTPS sf=1 lm=0; LZCR 8');
+  const out = join(app, 'esbuild', 'public');
+  const wasm = readdirSync(out).find((f) => f.endsWith('.wasm'));
+  assert.match(wasm, /^psx_gte-\w+\.wasm$/, 'esbuild copied the module as a hashed asset');
+  const { text, requests } = await show('/esbuild/public/index.html');
+  assert.equal(text, EXPECTED);
+  assert.deepEqual(requests, ['/esbuild/public/index.html', '/esbuild/public/app.js', `/esbuild/public/${wasm}`]);
+  t.diagnostic(`bundle app.js: ${sizes(join(out, 'app.js'))}; ${wasm}: ${sizes(join(out, wasm))}`);
+});
+
+test('an esbuild bundle with the module inlined is one file', async (t) => {
+  const out = join(app, 'inline', 'public');
+  assert.deepEqual(readdirSync(out).sort(), ['app.js', 'index.html']);
+  const { text, requests } = await show('/inline/public/index.html');
+  assert.equal(text, EXPECTED);
+  assert.deepEqual(requests, ['/inline/public/index.html', '/inline/public/app.js']);
+  t.diagnostic(`inlined bundle app.js: ${sizes(join(out, 'app.js'))}`);
+});
+
+test('a plain <script type="module"> and a Web Worker given the compiled module', async () => {
+  const script = await show('/index.html');
+  assert.equal(script.text, EXPECTED);
+  assert.ok(script.requests.includes('/node_modules/psx-gte/dist/psx_gte.wasm'), 'the default entry fetched its module');
+  const worker = await show('/worker.html');
+  assert.equal(worker.text, EXPECTED);
+  assert.equal(worker.requests.filter((p) => p.endsWith('.wasm')).length, 1, 'fetched once, by the page; the worker got it compiled');
+  assert.ok(worker.requests.includes('/worker.js'));
+});
