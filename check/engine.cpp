@@ -20,6 +20,10 @@ constexpr size_t TRACE_MAX_STEPS = size_t{1} << 21;
 constexpr double BATCH_SECONDS = 0.1;
 constexpr size_t FIRST_BATCH = 32, LARGEST_BATCH = 8192;
 
+size_t commands_in(const Case &c) {
+    return static_cast<size_t>(std::count_if(c.ops.begin(), c.ops.end(), [](const Op &op) { return op.kind == OpKind::command; }));
+}
+
 using Clock = std::chrono::steady_clock;
 
 } // namespace
@@ -107,6 +111,11 @@ void Engine::count(const std::vector<Case> &cases, const std::vector<std::string
     }
 }
 
+void Engine::Budget::take(std::vector<Case> &batch, const Case &c) {
+    batch.push_back(c);
+    used += commands_in(c);
+}
+
 void Engine::check_all(const Draw &draw, uint64_t total) {
     struct Job {
         size_t worker;
@@ -132,12 +141,13 @@ void Engine::check_all(const Draw &draw, uint64_t total) {
     std::vector<size_t> idle;
     for (size_t w = workers_.size(); w-- > 0;)
         idle.push_back(w);
-    size_t size = FIRST_BATCH;
+    Budget next{FIRST_BATCH, FIRST_BATCH};
     uint64_t done = 0;
     for (;;) {
         while (!idle.empty()) {
             Job job{idle.back(), std::make_unique<std::vector<Case>>(), {}, {}};
-            if (!draw(*job.cases, job.origins, size))
+            Budget budget = next;
+            if (!draw(*job.cases, job.origins, budget))
                 break;
             idle.pop_back();
             Session &session = *workers_[job.worker].session;
@@ -156,9 +166,16 @@ void Engine::check_all(const Draw &draw, uint64_t total) {
         count(*job.cases, job.origins, verdicts);
         idle.push_back(job.worker);
         done += job.cases->size();
-        const double per_case = seconds / static_cast<double>(job.cases->size());
-        size = per_case <= 0 ? LARGEST_BATCH
-                             : static_cast<size_t>(std::clamp(BATCH_SECONDS / per_case, 1.0, double(LARGEST_BATCH)));
+        // Cheap cases (moves alone) may come before dear ones: the next batch's
+        // cases and commands at most double this one's.
+        const auto fit = [&](double n, double most) {
+            const double each = seconds / std::max(n, 1.0);
+            return static_cast<size_t>(std::clamp(each > 0 ? BATCH_SECONDS / each : most, 1.0, std::min(2 * n + 16, most)));
+        };
+        size_t commands = 0;
+        for (const Case &c : *job.cases)
+            commands += commands_in(c);
+        next = Budget{fit(double(job.cases->size()), LARGEST_BATCH), fit(double(commands), LARGEST_BATCH * 12)};
         progress(done, total);
     }
 }
@@ -180,15 +197,15 @@ int Engine::generated() {
     size_t next_systematic = 0;
     uint64_t drawn = 0;
     check_all(
-        [&](std::vector<Case> &batch, std::vector<std::string> &, size_t size) {
+        [&](std::vector<Case> &batch, std::vector<std::string> &, Budget &budget) {
             if (out_of_time()) {
                 out_of_time_ = planned_ != UNLIMITED && next_systematic + drawn < planned_;
                 return false;
             }
-            for (; batch.size() < size && next_systematic < systematic.size(); ++next_systematic)
-                batch.push_back(systematic[next_systematic]);
-            for (; batch.size() < size && drawn < settings_.cases; ++drawn)
-                batch.push_back(generator.next());
+            for (; budget.room(batch) && next_systematic < systematic.size(); ++next_systematic)
+                budget.take(batch, systematic[next_systematic]);
+            for (; budget.room(batch) && drawn < settings_.cases; ++drawn)
+                budget.take(batch, generator.next());
             return !batch.empty();
         },
         planned_);
@@ -226,9 +243,9 @@ int Engine::captures(const std::string &path) {
     planned_ = file.size();
     size_t next = 0;
     check_all(
-        [&](std::vector<Case> &batch, std::vector<std::string> &batch_origins, size_t size) {
-            for (; batch.size() < size && next < cases.size(); ++next) {
-                batch.push_back(cases[next]);
+        [&](std::vector<Case> &batch, std::vector<std::string> &batch_origins, Budget &budget) {
+            for (; budget.room(batch) && next < cases.size(); ++next) {
+                budget.take(batch, cases[next]);
                 batch_origins.push_back(origins[next]);
             }
             return !batch.empty();

@@ -82,9 +82,16 @@ class Engine {
     psx_gte_check_summary summary() const;
 
   private:
-    // Draws the next batch of at most `size` cases (with their origins, or
+    // How much the next batch may hold: cases, and commands, where a slow
+    // implementation spends its time.
+    struct Budget {
+        size_t cases, commands, used = 0;
+        bool room(const std::vector<Case> &batch) const { return batch.size() < cases && used < commands; }
+        void take(std::vector<Case> &batch, const Case &c);
+    };
+    // Draws the next batch within the budget (with the cases' origins, or
     // none); false when there is none.
-    using Draw = std::function<bool(std::vector<Case> &, std::vector<std::string> &, size_t size)>;
+    using Draw = std::function<bool(std::vector<Case> &, std::vector<std::string> &, Budget &)>;
     // Runs what `draw` gives on every worker, a batch each at a time, sized to
     // take a fraction of a second, and counts the verdicts in the cases' order.
     void check_all(const Draw &draw, uint64_t total);

@@ -28,7 +28,7 @@ int register_number(const std::string &text, bool control) {
     if (number(text, n))
         return n < static_cast<uint32_t>(REGISTERS) ? static_cast<int>(n) : -1;
     for (int r = 0; r < REGISTERS; ++r)
-        if (text == (control ? psx_gte_control_register_name(r) : psx_gte_data_register_name(r)))
+        if (psx::gte_support::same_name(text, control ? psx_gte_control_register_name(r) : psx_gte_data_register_name(r)))
             return r;
     return -1;
 }

@@ -38,7 +38,8 @@ TEST(CommandNames, EveryOpcodeNamedAsTheDisassemblerNamesIt) {
 TEST(CommandNames, SelectionsByMnemonicOpcodeMovesAndDivider) {
     const std::pair<const char *, int> cases[] = {
         {"RTPS", 0x01}, {"NCCT", 0x3F}, {"0x06", 0x06}, {"6", 0x06},   {"0x3c", 0x3C},  {"0x40", 0x40},
-        {"UNR", 0x41},  {"0x41", -1},   {"rtps", -1},   {"RTPSX", -1}, {"-1", -1},      {"0x", -1},
+        {"UNR", 0x41},  {"0x41", -1},   {"rtps", 0x01}, {"RTPSX", -1}, {"-1", -1},      {"0x", -1},
+        {"unr", 0x41},  {"nClip", 0x06},
     };
     for (const auto &[name, bit] : cases)
         EXPECT_EQ(selection_of(name), bit) << name;
@@ -48,8 +49,13 @@ TEST(CommandNames, SelectionsByMnemonicOpcodeMovesAndDivider) {
     ASSERT_TRUE(parse_selection("RTPS,0x06,,UNR", s, bad));
     EXPECT_EQ(s.count(), 3u);
     EXPECT_TRUE(s.test(0x01) && s.test(0x06) && s.test(DIVIDER));
+    ASSERT_TRUE(parse_selection("rtps, NCLIP ,  0x40", s, bad)); // spaces around names, any case
+    EXPECT_EQ(s.count(), 3u);
+    EXPECT_TRUE(s.test(0x01) && s.test(0x06) && s.test(MOVES_GROUP));
     EXPECT_FALSE(parse_selection("RTPS,BAR,NCLIP", s, bad));
     EXPECT_EQ(bad, "BAR");
+    EXPECT_FALSE(parse_selection("RTPS NCLIP", s, bad)); // a space inside a name is no separator
+    EXPECT_EQ(bad, "RTPS NCLIP");
 }
 
 // A command line gives back the word it was written from, ignored bits and all.
