@@ -83,8 +83,35 @@ TEST(CaptureFormat, CommandLinesGiveBackTheirWord) {
     // A field past its width, or a whole word of another opcode, is refused.
     for (const char *bad : {"GTE 0x01 RTPS (sf=2, lm=0, tx=0, vx=0, mx=0)", "GTE 0x12 MVMVA (sf=0, lm=0, tx=4, vx=0, mx=0)",
                             "GTE 0x40 X (sf=0, lm=0, tx=0, vx=0, mx=0)",
-                            "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0, word=0x00000002)"})
+                            "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0, word=0x00000002)",
+                            "GTE 0x01 RTPS (sf=4294967297, lm=0, tx=0, vx=0, mx=0)",
+                            "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0", "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0) x"})
         EXPECT_EQ(parse_capture_line(bad).kind, CaptureLine::bad) << bad;
+}
+
+// A register line is taken whole or not at all: no number wider than its
+// field, nothing after the value (the fuzzer found both taken silently).
+TEST(CaptureFormat, RegisterLinesWholeOrRefused) {
+    const struct {
+        std::string line;
+        bool good;
+        int reg;
+        uint32_t value;
+    } cases[] = {
+        {"> r[5] = 0x0000abcd", true, 5, 0xABCD},        {"< r[63] = 0xFFFFFFFF  ", true, 63, 0xFFFFFFFF},
+        {"> r[007] = 0x000000001", true, 7, 1},          {"> r[64] = 0x00000000", false, 0, 0},
+        {"> r[4294967296] = 0x1", false, 0, 0},          {"> r[1] = 0x123456789", false, 0, 0},
+        {"> r[1] = 0x1 trailing", false, 0, 0},          {std::string("> r[1] = 0x1\0junk", 17), false, 0, 0},
+        {"> r[] = 0x1", false, 0, 0},                    {"> r[1] = 0x", false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const CaptureLine l = parse_capture_line(c.line);
+        EXPECT_EQ(l.kind != CaptureLine::bad, c.good) << c.line;
+        if (c.good) {
+            EXPECT_EQ(l.reg, c.reg) << c.line;
+            EXPECT_EQ(l.value, c.value) << c.line;
+        }
+    }
 }
 
 // Files written on Windows read the same: a CR before each newline is dropped.
