@@ -162,8 +162,9 @@ void Engine::check_all(const Draw &draw, uint64_t total) {
             break;
         Job job = std::move(running.front());
         running.pop_front();
-        const auto [verdicts, seconds] = job.result.get();
-        count(*job.cases, job.origins, verdicts);
+        const auto result = job.result.get();
+        const double seconds = result.second;
+        count(*job.cases, job.origins, result.first);
         idle.push_back(job.worker);
         done += job.cases->size();
         // Cheap cases (moves alone) may come before dear ones: the next batch's
