@@ -82,36 +82,23 @@ int main(int argc, char **argv) {
             if (!number(0xFFFFFFFFull))
                 return PSX_GTE_CHECK_BAD_INPUT;
             options.show = static_cast<uint32_t>(n);
-        } else if (std::strcmp(arg, "--timeout") == 0) {
-            if (!number(0xFFFFFFFFull))
+        } else if (std::strcmp(arg, "--timeout") == 0 || std::strcmp(arg, "--jobs") == 0) {
+            const bool jobs = arg[2] == 'j';
+            if (!number(jobs ? 1024 : 0xFFFFFFFFull))
                 return PSX_GTE_CHECK_BAD_INPUT;
             if (n == 0) {
-                std::fprintf(stderr, "gte-check: --timeout needs a number above 0\n");
+                std::fprintf(stderr, "gte-check: %s needs a number above 0\n", arg);
                 return PSX_GTE_CHECK_BAD_INPUT;
             }
-            options.timeout_ms = static_cast<uint32_t>(n);
-        } else if (std::strcmp(arg, "--jobs") == 0) {
-            if (!number(1024))
-                return PSX_GTE_CHECK_BAD_INPUT;
-            if (n == 0) {
-                std::fprintf(stderr, "gte-check: --jobs needs a number above 0\n");
-                return PSX_GTE_CHECK_BAD_INPUT;
-            }
-            options.jobs = static_cast<uint32_t>(n);
-        } else if (std::strcmp(arg, "--adapter-output") == 0) {
+            (jobs ? options.jobs : options.timeout_ms) = static_cast<uint32_t>(n);
+        } else if (std::strcmp(arg, "--only") == 0 || std::strcmp(arg, "--captures") == 0 ||
+                   std::strcmp(arg, "--trace") == 0 || std::strcmp(arg, "--adapter-output") == 0) {
             if (value == nullptr) {
                 std::fprintf(stderr, "gte-check: %s needs a value\n", arg);
                 return PSX_GTE_CHECK_BAD_INPUT;
             }
-            options.adapter_output = value;
-            ++i;
-        } else if ((std::strcmp(arg, "--only") == 0 || std::strcmp(arg, "--captures") == 0 ||
-                    std::strcmp(arg, "--trace") == 0)) {
-            if (value == nullptr) {
-                std::fprintf(stderr, "gte-check: %s needs a value\n", arg);
-                return PSX_GTE_CHECK_BAD_INPUT;
-            }
-            (arg[2] == 'o' ? options.only : arg[2] == 'c' ? options.captures : options.trace) = value;
+            (arg[2] == 'o' ? options.only : arg[2] == 'c' ? options.captures : arg[2] == 't' ? options.trace
+                                                                                         : options.adapter_output) = value;
             ++i;
         } else if (arg[0] == '-' || adapter != nullptr) {
             return usage();
