@@ -108,7 +108,7 @@ typedef struct psx_gte_check_options {
      */
     uint64_t seed;
     uint64_t cases;        /* random cases after the systematic ones (default 1,000,000) */
-    uint32_t seconds;      /* stop starting cases after this many seconds; 0: no limit (default); the report says when it stopped early */
+    uint32_t seconds;      /* stop starting cases after this many seconds (the report says so); 0: no limit (default) */
     uint32_t timeout_ms;   /* psx_gte_check_run_adapter: a case running longer is a hang (default 1000) */
     /*
      * What to check, comma-separated (spaces allowed): mnemonics ("RTPS", in
@@ -121,8 +121,10 @@ typedef struct psx_gte_check_options {
     const char *trace;     /* a trace file: replay it and report the first divergence instead */
     psx_gte_check_output_fn output; /* null: report to stdout, messages to stderr, no progress */
     void *output_user;     /* passed back to output */
-    /* Added after version 1 of this struct; used only when `size` covers them. */
     /*
+     * Fields below were added after the first version of this struct; the
+     * checker reads each only when `size` covers it.
+     *
      * psx_gte_check_run_adapter: implementation processes run side by side;
      * 0: one per processor core (default). Any count gives the same report.
      * psx_gte_check_run runs the implementation in the caller's thread only.
@@ -148,8 +150,9 @@ PSX_GTE_CHECK_API void psx_gte_check_options_init(psx_gte_check_options *options
 
 /*
  * Checks `impl` in this process. Returns PSX_GTE_CHECK_SAME, _DIFFERENT or
- * _BAD_INPUT (a null or incomplete impl, a wrong abi_version, bad options or
- * an unreadable file, with a message through options->output).
+ * _BAD_INPUT (a null or incomplete impl, a wrong abi_version, a create()
+ * that returns null, bad options or an unreadable file, with a message
+ * through options->output).
  */
 PSX_GTE_CHECK_API int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_options *options,
                                         psx_gte_check_summary *summary);
