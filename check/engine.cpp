@@ -5,14 +5,26 @@
 #include "support/command_fields.h"
 #include "support/command_names.h"
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
+#include <future>
 
 namespace psx::gte_check {
 namespace {
 
-constexpr size_t BATCH = 2048;            // cases per trip to the implementation
 constexpr uint64_t CRASHES_BEFORE_QUARANTINE = 16;
 constexpr size_t TRACE_MAX_STEPS = size_t{1} << 21;
+// A batch is sized to take about this long on one worker, so that a time
+// limit ends the run on time and progress moves, whatever a case costs.
+constexpr double BATCH_SECONDS = 0.1;
+constexpr size_t FIRST_BATCH = 32, LARGEST_BATCH = 8192;
+
+size_t commands_in(const Case &c) {
+    return static_cast<size_t>(std::count_if(c.ops.begin(), c.ops.end(), [](const Op &op) { return op.kind == OpKind::command; }));
+}
+
+using Clock = std::chrono::steady_clock;
 
 } // namespace
 
@@ -26,8 +38,15 @@ void Output::progress(const std::string &line) const {
     fn_(user_, PSX_GTE_CHECK_PROGRESS, line.c_str());
 }
 
-Engine::Engine(Executor &theirs, const Settings &settings, const Output &out)
-    : session_(theirs), settings_(settings), out_(out) {}
+Engine::Engine(std::vector<std::unique_ptr<Executor>> theirs, const Settings &settings, const Output &out)
+    : settings_(settings), out_(out) {
+    for (auto &executor : theirs) {
+        Worker w;
+        w.session = std::make_unique<Session>(*executor);
+        w.executor = std::move(executor);
+        workers_.push_back(std::move(w));
+    }
+}
 
 psx_gte_check_summary Engine::summary() const {
     psx_gte_check_summary s{};
@@ -40,75 +59,38 @@ psx_gte_check_summary Engine::summary() const {
 void Engine::stopped(const Verdict &v) {
     // A hang costs the whole timeout each time: one is enough. Crashes cost a
     // new child each; after a few the op is known to crash.
-    Key id = v.key;
-    if (v.key.kind == Kind::hung || ++stops_[id] >= CRASHES_BEFORE_QUARANTINE)
-        session_.quarantine(v.key.culprit);
-}
-
-uint32_t Engine::fields_that_matter(const Key &raw, const std::vector<Op> &ops) {
-    const auto cached = fields_cache_.find(raw);
-    if (cached != fields_cache_.end())
-        return cached->second;
-    uint32_t keep = raw.fields;
-    const uint32_t word = raw.culprit.word;
-    for (const psx::gte_support::CommandField &f : psx::gte_support::COMMAND_FIELDS) {
-        if ((raw.fields & f.mask) == 0)
-            continue;
-        // The case again with this field at each of its other values, in every
-        // command that has the culprit's word.
-        std::vector<std::vector<Op>> variants;
-        for (uint32_t value = 0; value <= f.largest(); ++value) {
-            if (f.with(word, value) == word)
-                continue;
-            std::vector<Op> v = ops;
-            for (Op &op : v)
-                if (op.kind == OpKind::command && (op.a & raw.fields) == word)
-                    op.a = f.with(op.a, value);
-            variants.push_back(std::move(v));
-        }
-        std::vector<const std::vector<Op> *> pointers;
-        for (const auto &v : variants)
-            pointers.push_back(&v);
-        bool matters = false;
-        for (const Verdict &v : session_.judge_all(pointers, [this](const Verdict &s) { stopped(s); }))
-            matters = matters || generalised(v.key, raw.fields & ~f.mask) != generalised(raw, raw.fields & ~f.mask);
-        if (!matters)
-            keep &= ~f.mask;
-    }
-    fields_cache_[raw] = keep;
-    return keep;
+    if (v.key.kind == Kind::hung || ++stops_[v.key] >= CRASHES_BEFORE_QUARANTINE)
+        quarantined_.insert(v.key.culprit);
 }
 
 void Engine::add(const Verdict &verdict, const std::vector<Op> &ops, int row, const std::string &origin) {
-    Key key = verdict.key;
-    if (key.kind == Kind::differs && key.culprit.kind == OpKind::command && !key.culprit.create &&
-        key.culprit.word != ANY_UNRECOGNISED)
-        key = generalised(key, fields_that_matter(key, ops));
-    auto [it, fresh] = index_.try_emplace(key, findings_.size());
+    auto [it, fresh] = index_.try_emplace(verdict.key, findings_.size());
     if (fresh) {
         Finding f;
-        f.key = key;
+        f.key = verdict.key;
         f.row = row;
         f.origin = origin;
         f.example = ops;
         f.culprit_step = verdict.culprit_step;
         findings_.push_back(std::move(f));
     }
-    findings_[it->second].count += 1;
+    Finding &f = findings_[it->second];
+    f.count += 1;
+    f.groups |= verdict.groups;
+    f.flag_bits |= verdict.flag_bits;
     rows_[row].findings.insert(it->second);
 }
 
-void Engine::check(const std::vector<Case> &cases, const std::vector<std::string> &origins,
-                   const std::function<void()> &meanwhile) {
-    std::vector<const std::vector<Op> *> pointers;
-    for (const Case &c : cases)
-        pointers.push_back(&c.ops);
-    const std::vector<Verdict> verdicts =
-        session_.judge_all(pointers, [this](const Verdict &v) { stopped(v); }, true, meanwhile);
+// In the cases' order, whichever worker ran them: a case after a hang (or
+// after the crash that made a command's crashes too many) that touches the
+// same op is not run, or its result not taken, so that every job count
+// gives the same counts and findings.
+void Engine::count(const std::vector<Case> &cases, const std::vector<std::string> &origins,
+                   const std::vector<Verdict> &verdicts) {
     for (size_t i = 0; i < cases.size(); ++i) {
         Row &row = rows_[cases[i].row];
         const Verdict &v = verdicts[i];
-        if (v.key.kind == Kind::skipped) {
+        if (v.key.kind == Kind::skipped || Session::touches(quarantined_, cases[i].ops)) {
             row.skipped += 1;
             skipped_ += 1;
             continue;
@@ -117,53 +99,122 @@ void Engine::check(const std::vector<Case> &cases, const std::vector<std::string
         cases_ += 1;
         if (v.key.kind == Kind::same)
             continue;
+        if (v.wide_divisor) {
+            wide_divisions_ += 1;
+            continue;
+        }
+        if (v.key.kind == Kind::crashed || v.key.kind == Kind::hung)
+            stopped(v);
         row.differing += 1;
         differing_ += 1;
         add(v, cases[i].ops, cases[i].row, origins.empty() ? "case " + std::to_string(cases_) : origins[i]);
     }
 }
 
-int Engine::generated() {
-    const auto start = std::chrono::steady_clock::now();
-    const auto out_of_time = [&] {
-        return settings_.seconds != 0 &&
-               std::chrono::steady_clock::now() - start >= std::chrono::seconds(settings_.seconds);
+void Engine::Budget::take(std::vector<Case> &batch, const Case &c) {
+    batch.push_back(c);
+    used += commands_in(c);
+}
+
+void Engine::check_all(const Draw &draw, uint64_t total) {
+    struct Job {
+        size_t worker;
+        std::unique_ptr<std::vector<Case>> cases;
+        std::vector<std::string> origins;
+        std::future<std::pair<std::vector<Verdict>, double>> result; // the verdicts and the seconds they took
     };
-    Generator generator(settings_.seed, settings_.only, session_.theirs().has_divider());
+    // Each worker's own: the judging of its batch, a hang keeping the rest of
+    // the batch away from the op that hung.
+    const auto run = [](Session &session, const std::vector<Case> &cases) {
+        const auto start = Clock::now();
+        std::vector<const std::vector<Op> *> pointers;
+        pointers.reserve(cases.size());
+        for (const Case &c : cases)
+            pointers.push_back(&c.ops);
+        std::vector<Verdict> verdicts = session.judge_all(pointers, [&session](const Verdict &v) {
+            if (v.key.kind == Kind::hung)
+                session.quarantine(v.key.culprit);
+        });
+        return std::make_pair(std::move(verdicts), std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    std::deque<Job> running;
+    std::vector<size_t> idle;
+    for (size_t w = workers_.size(); w-- > 0;)
+        idle.push_back(w);
+    Budget next{FIRST_BATCH, FIRST_BATCH};
+    uint64_t done = 0;
+    for (;;) {
+        while (!idle.empty()) {
+            Job job{idle.back(), std::make_unique<std::vector<Case>>(), {}, {}};
+            Budget budget = next;
+            if (!draw(*job.cases, job.origins, budget))
+                break;
+            idle.pop_back();
+            Session &session = *workers_[job.worker].session;
+            session.set_quarantine(quarantined_);
+            const std::vector<Case> &cases = *job.cases;
+            // One job runs here, in order; more run beside it on threads of their own.
+            job.result = workers_.size() == 1 ? std::async(std::launch::deferred, run, std::ref(session), std::cref(cases))
+                                              : std::async(std::launch::async, run, std::ref(session), std::cref(cases));
+            running.push_back(std::move(job));
+        }
+        if (running.empty())
+            break;
+        Job job = std::move(running.front());
+        running.pop_front();
+        const auto result = job.result.get();
+        const double seconds = result.second;
+        count(*job.cases, job.origins, result.first);
+        idle.push_back(job.worker);
+        done += job.cases->size();
+        // Cheap cases (moves alone) may come before dear ones: the next batch's
+        // cases and commands at most double this one's.
+        const auto fit = [&](double n, double most) {
+            const double each = seconds / std::max(n, 1.0);
+            return static_cast<size_t>(std::clamp(each > 0 ? BATCH_SECONDS / each : most, 1.0, std::min(2 * n + 16, most)));
+        };
+        size_t commands = 0;
+        for (const Case &c : *job.cases)
+            commands += commands_in(c);
+        next = Budget{fit(double(job.cases->size()), LARGEST_BATCH), fit(double(commands), LARGEST_BATCH * 12)};
+        progress(done, total);
+    }
+}
+
+int Engine::generated() {
+    const auto start = Clock::now();
+    const auto out_of_time = [&] {
+        return settings_.seconds != 0 && Clock::now() - start >= std::chrono::seconds(settings_.seconds);
+    };
+    Generator generator(settings_.seed, settings_.only, theirs().has_divider());
     if (generator.empty()) {
-        out_.message("nothing to check: the list names only the divider, and \"" + session_.theirs().name() +
+        out_.message("nothing to check: the list names only the divider, and \"" + theirs().name() +
                      "\" offers none");
         return PSX_GTE_CHECK_BAD_INPUT;
     }
     const std::vector<Case> systematic = generator.systematic();
     // Unlimited cases (a run bounded by time only) leave the total open.
-    const uint64_t total = settings_.cases > UNLIMITED - systematic.size() ? UNLIMITED : systematic.size() + settings_.cases;
-    uint64_t done = 0;
-    for (size_t i = 0; i < systematic.size() && !out_of_time(); i += BATCH) {
-        const size_t n = std::min(BATCH, systematic.size() - i);
-        check(std::vector<Case>(systematic.begin() + static_cast<long>(i), systematic.begin() + static_cast<long>(i + n)), {});
-        done += n;
-        progress(done, total);
-    }
-    // The next batch is drawn while the implementation runs this one.
+    planned_ = settings_.cases > UNLIMITED - systematic.size() ? UNLIMITED : systematic.size() + settings_.cases;
+    size_t next_systematic = 0;
     uint64_t drawn = 0;
-    const auto draw = [&](std::vector<Case> &batch) {
-        batch.clear();
-        for (; batch.size() < BATCH && drawn < settings_.cases && !out_of_time(); ++drawn)
-            batch.push_back(generator.next());
-    };
-    std::vector<Case> batch, next;
-    for (draw(batch); !batch.empty(); batch.swap(next)) {
-        check(batch, {}, [&] { draw(next); });
-        done += batch.size();
-        progress(done, total);
-    }
+    check_all(
+        [&](std::vector<Case> &batch, std::vector<std::string> &, Budget &budget) {
+            if (out_of_time()) {
+                out_of_time_ = planned_ != UNLIMITED && next_systematic + drawn < planned_;
+                return false;
+            }
+            for (; budget.room(batch) && next_systematic < systematic.size(); ++next_systematic)
+                budget.take(batch, systematic[next_systematic]);
+            for (; budget.room(batch) && drawn < settings_.cases; ++drawn)
+                budget.take(batch, generator.next());
+            return !batch.empty();
+        },
+        planned_);
     out_.progress("");
-    const Executor &theirs = session_.theirs();
-    report("gte-check: \"" + theirs.name() + "\" against this model (psx_gte " + psx_gte_version() + "), seed " +
+    report("gte-check: \"" + theirs().name() + "\" against this model (psx_gte " + psx_gte_version() + "), seed " +
                std::to_string(settings_.seed) + " (--seed " + std::to_string(settings_.seed) + " repeats this run)" +
-               (theirs.has_divider() ? "" : "; it offers no divider, so the divider is not compared"),
-           "no differences in " + std::to_string(cases_) + " cases");
+               (theirs().has_divider() ? "" : "; it offers no divider, so the divider is not compared"),
+           "no differences in " + count_of(cases_, "case"));
     return findings_.empty() ? PSX_GTE_CHECK_SAME : PSX_GTE_CHECK_DIFFERENT;
 }
 
@@ -190,15 +241,20 @@ int Engine::captures(const std::string &path) {
             disputed.push_back(&cc);
         }
     }
-    for (size_t i = 0; i < cases.size(); i += BATCH) {
-        const size_t n = std::min(BATCH, cases.size() - i);
-        check(std::vector<Case>(cases.begin() + static_cast<long>(i), cases.begin() + static_cast<long>(i + n)),
-              std::vector<std::string>(origins.begin() + static_cast<long>(i), origins.begin() + static_cast<long>(i + n)));
-        progress(i + n, cases.size());
-    }
+    planned_ = file.size();
+    size_t next = 0;
+    check_all(
+        [&](std::vector<Case> &batch, std::vector<std::string> &batch_origins, Budget &budget) {
+            for (; budget.room(batch) && next < cases.size(); ++next) {
+                budget.take(batch, cases[next]);
+                batch_origins.push_back(origins[next]);
+            }
+            return !batch.empty();
+        },
+        cases.size());
     // Recorded results this model disagrees with: compared with the file only, not shrunk.
     for (const CaptureCase *cc : disputed) {
-        const Run r = session_.run_one(cc->c.ops);
+        const Run r = session().run_one(cc->c.ops);
         Row &row = rows_[cc->c.row];
         row.cases += 1;
         cases_ += 1;
@@ -214,8 +270,8 @@ int Engine::captures(const std::string &path) {
         add(v, cc->c.ops, cc->c.row, cc->origin);
     }
     out_.progress("");
-    report("gte-check: \"" + session_.theirs().name() + "\" against the recorded results of " + path,
-           "every case of " + std::to_string(cases_) + " gives the recorded results");
+    report("gte-check: \"" + theirs().name() + "\" against the recorded results of " + path,
+           "every case of " + with_commas(cases_) + " gives the recorded results");
     return findings_.empty() ? PSX_GTE_CHECK_SAME : PSX_GTE_CHECK_DIFFERENT;
 }
 
@@ -241,13 +297,13 @@ int Engine::trace(const std::string &path) {
         if ((i + 1) % every == 0 || i + 1 == steps.size())
             ops.push_back(snapshot());
     }
-    Run run = session_.run_one(ops);
+    Run run = session().run_one(ops);
     cases_ = 1;
     rows_[ROW_MOVES].cases = 1;
-    const std::string title = "gte-check: \"" + session_.theirs().name() + "\" replaying " + path + " (" +
-                              std::to_string(steps.size()) + " operations)";
+    const std::string title =
+        "gte-check: \"" + theirs().name() + "\" replaying " + path + " (" + count_of(steps.size(), "operation") + ")";
     if (run.verdict.key.kind == Kind::same) {
-        report(title, "no divergence in " + std::to_string(steps.size()) + " operations", false);
+        report(title, "no divergence in " + count_of(steps.size(), "operation"), false);
         return PSX_GTE_CHECK_SAME;
     }
     // ...then, from the last matching comparison on, after every operation.
@@ -272,7 +328,7 @@ int Engine::trace(const std::string &path) {
             narrowed.push_back(steps[i]);
             narrowed.push_back(snapshot());
         }
-        v = session_.run_one(narrowed).verdict;
+        v = session().run_one(narrowed).verdict;
         if (v.key.kind == Kind::same || v.needs_trace) {
             v = Verdict{};
             v.key.kind = Kind::unsteady;

@@ -63,12 +63,32 @@ class Executor {
 // Calls the implementation directly.
 std::unique_ptr<Executor> in_process(const psx_gte_check_impl &impl);
 
-// Loads an adapter library in a child process. On failure returns null and
-// sets `error` to a one-line message.
-std::unique_ptr<Executor> child_process(const std::string &path, uint32_t timeout_ms, std::string &error);
+// Where child processes' standard output and error go: a file (created or
+// emptied) or, for a null path, nowhere. Open while any child holds it.
+class ChildOutput {
+  public:
+    explicit ChildOutput(const char *path);
+    ~ChildOutput();
+    ChildOutput(const ChildOutput &) = delete;
+    ChildOutput &operator=(const ChildOutput &) = delete;
+    int fd() const { return fd_; }
+    const std::string &error() const { return error_; } // why it could not be opened: fd() is then -1
+
+  private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+// Loads an adapter library in a child process whose standard output and
+// error go to `output`. On failure returns null and sets `error` to a
+// one-line message.
+std::unique_ptr<Executor> child_process(const std::string &path, uint32_t timeout_ms,
+                                        std::shared_ptr<const ChildOutput> output, std::string &error);
 
 // Why an implementation cannot be checked, or "" when it can.
 std::string validate(const psx_gte_check_impl *impl);
+// The same, then whether its create() makes a coprocessor.
+std::string usable(const psx_gte_check_impl &impl);
 
 // Runs the batch's cases on this model.
 void run_model(const Batch &batch, size_t first, std::vector<uint32_t> &out);

@@ -17,7 +17,8 @@ namespace {
 
 bool number(const std::string &text, uint32_t &out) {
     unsigned long long v = 0;
-    if (text.empty() || text[0] == '+' || !psx::gte_support::parse_number(text.c_str(), 0xFFFFFFFFull, v))
+    if (text.empty() || text[0] == '+' || text.find('\0') != std::string::npos ||
+        !psx::gte_support::parse_number(text.c_str(), 0xFFFFFFFFull, v))
         return false;
     out = static_cast<uint32_t>(v);
     return true;
@@ -28,7 +29,7 @@ int register_number(const std::string &text, bool control) {
     if (number(text, n))
         return n < static_cast<uint32_t>(REGISTERS) ? static_cast<int>(n) : -1;
     for (int r = 0; r < REGISTERS; ++r)
-        if (text == (control ? psx_gte_control_register_name(r) : psx_gte_data_register_name(r)))
+        if (psx::gte_support::same_name(text, control ? psx_gte_control_register_name(r) : psx_gte_data_register_name(r)))
             return r;
     return -1;
 }
@@ -40,6 +41,15 @@ std::string at_line(const std::string &path, long line, const std::string &what)
 } // namespace
 
 bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std::string &error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    return parse_captures(in, path, cases, error);
+}
+
+bool parse_captures(std::istream &in, const std::string &path, std::vector<CaptureCase> &cases, std::string &error) {
     using psx::gte_support::CaptureLine;
     unsigned group = psx::gte_support::MOVES_GROUP;
     CaptureCase *open = nullptr;
@@ -79,10 +89,7 @@ bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std
         }
         return true;
     };
-    if (!psx::gte_support::read_capture_file(path, take)) {
-        error = "cannot open " + path;
-        return false;
-    }
+    psx::gte_support::read_capture_stream(in, take);
     if (!good)
         return false;
     if (cases.empty()) {
@@ -98,6 +105,11 @@ bool read_trace(const std::string &path, std::vector<Op> &steps, std::vector<lon
         error = "cannot open " + path;
         return false;
     }
+    return parse_trace(in, path, steps, lines, error);
+}
+
+bool parse_trace(std::istream &in, const std::string &path, std::vector<Op> &steps, std::vector<long> &lines,
+                 std::string &error) {
     std::string line;
     for (long n = 1; std::getline(in, line); ++n) {
         const size_t hash = line.find('#');

@@ -14,6 +14,7 @@
 
 #include "program.h"
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct CaptureCase {
 // False with a one-line `error` naming the line when the file cannot be used.
 bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std::string &error);
 bool read_trace(const std::string &path, std::vector<Op> &steps, std::vector<long> &lines, std::string &error);
+
+// The same from a stream, `name` standing for the file in messages.
+bool parse_captures(std::istream &in, const std::string &name, std::vector<CaptureCase> &cases, std::string &error);
+bool parse_trace(std::istream &in, const std::string &name, std::vector<Op> &steps, std::vector<long> &lines,
+                 std::string &error);
 
 // The trace line of one step, "cop2 0x00080001".
 std::string trace_text(const Op &op);

@@ -12,26 +12,21 @@ namespace {
 constexpr uint32_t OPCODE_BITS = PSX_GTE_OPCODE_MASK;
 
 // The register groups where a snapshot differs, a FLAG bit counting for the
-// registers it reports on; FLAG itself only when nothing else differs. When
-// a command leaves only FLAG different, with bits it held before the command
-// and nothing missing, the command did not clear it: one finding, whatever
-// the bits (`before`: FLAG before the command, or null).
-void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, const uint32_t *before, Key &key) {
+// registers it reports on; FLAG itself only when nothing else differs, with
+// the bits that do.
+void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, Verdict &v) {
     constexpr int FLAG_INDEX = SNAPSHOT_VALUES - 1;
     constexpr uint64_t flag_only = uint64_t{1} << FLAG_GROUP;
     for (int r = 0; r < FLAG_INDEX; ++r)
         if (theirs[r] != ours[r])
-            key.groups |= uint64_t{1} << register_group(r);
-    const uint32_t t = theirs[FLAG_INDEX], o = ours[FLAG_INDEX], diff = t ^ o;
-    if (key.groups != 0) {
-        key.groups |= flag_groups(diff) & ~flag_only;
-    } else if (before != nullptr && (o & ~t) == 0 && (t & ~o & ~*before) == 0) {
-        key.groups = flag_only;
-        key.stale_flag = true;
+            v.groups |= uint64_t{1} << register_group(r);
+    const uint32_t diff = theirs[FLAG_INDEX] ^ ours[FLAG_INDEX];
+    if (v.groups != 0) {
+        v.groups |= flag_groups(diff) & ~flag_only;
     } else {
-        key.groups = flag_groups(diff);
-        if (key.groups == flag_only)
-            key.flag_bits = diff;
+        v.groups = flag_groups(diff);
+        if (v.groups == flag_only)
+            v.flag_bits = diff;
     }
 }
 
@@ -50,11 +45,8 @@ Culprit culprit_of(const Op &op) {
     c.kind = op.kind;
     if (op.kind != OpKind::command && op.kind != OpKind::divide)
         c.reg = op.reg;
-    if (op.kind == OpKind::command) {
-        c.word = op.a & used_fields(op.a);
-        if (psx_gte_command_cycles(op.a) == 0)
-            c.word = ANY_UNRECOGNISED;
-    }
+    if (op.kind == OpKind::command)
+        c.word = psx_gte_command_cycles(op.a) == 0 ? ANY_UNRECOGNISED : op.a & OPCODE_BITS;
     return c;
 }
 
@@ -69,9 +61,6 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
         if (outcome.op < ops.size()) {
             v.culprit_step = step_index(ops, static_cast<long>(outcome.op));
             v.key.culprit = culprit_of(ops[outcome.op]);
-            if (v.key.culprit.word != ANY_UNRECOGNISED)
-                v.key.culprit.word &= OPCODE_BITS; // a crash is told by its opcode alone
-            v.key.fields = v.key.culprit.kind == OpKind::command ? OPCODE_BITS : 0;
         } else {
             v.key.culprit.create = true; // in create or destroy: the coprocessor's own life
         }
@@ -98,16 +87,14 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
     if (op.kind == OpKind::divide) {
         v.key.culprit = culprit_of(op);
         v.culprit_step = step_index(ops, first);
+        v.wide_divisor = op.b > 0xFFFF;
         return v;
     }
     // What ran since the last snapshot (all of whose values matched).
     long last_snapshot = -1;
-    size_t snapshot_at = 0; // where its values are
-    for (long i = 0, a = 0; i < first; a += static_cast<long>(yields(ops[static_cast<size_t>(i)].kind)), ++i)
-        if (ops[static_cast<size_t>(i)].kind == OpKind::snapshot) {
+    for (long i = 0; i < first; ++i)
+        if (ops[static_cast<size_t>(i)].kind == OpKind::snapshot)
             last_snapshot = i;
-            snapshot_at = static_cast<size_t>(a);
-        }
     long between = 0, only = -1;
     for (long i = last_snapshot + 1; i < first; ++i)
         if (ops[static_cast<size_t>(i)].kind != OpKind::divide) {
@@ -126,18 +113,15 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
         v.needs_trace = true;
         return v;
     }
-    if (v.key.culprit.kind == OpKind::command && !v.key.culprit.create && v.key.culprit.word != ANY_UNRECOGNISED)
-        v.key.fields = used_fields(v.key.culprit.word);
     if (op.kind == OpKind::snapshot) {
-        const bool command = v.key.culprit.kind == OpKind::command && !v.key.culprit.create;
-        snapshot_difference(theirs + at, ours + at, command ? ours + snapshot_at + SNAPSHOT_VALUES - 1 : nullptr, v.key);
+        snapshot_difference(theirs + at, ours + at, v);
     } else {
         const int r = op.reg + (op.kind == OpKind::read_ctrl ? REGISTERS : 0);
         if (register_group(r) == FLAG_GROUP) {
-            v.key.groups = flag_groups(theirs[at] ^ ours[at]);
-            v.key.flag_bits = v.key.groups == uint64_t{1} << FLAG_GROUP ? theirs[at] ^ ours[at] : 0;
+            v.groups = flag_groups(theirs[at] ^ ours[at]);
+            v.flag_bits = v.groups == uint64_t{1} << FLAG_GROUP ? theirs[at] ^ ours[at] : 0;
         } else {
-            v.key.groups = uint64_t{1} << register_group(r);
+            v.groups = uint64_t{1} << register_group(r);
         }
     }
     return v;
@@ -163,14 +147,6 @@ std::vector<Op> traced(const std::vector<Op> &steps) {
     return ops;
 }
 
-Key generalised(Key key, uint32_t fields) {
-    if (key.culprit.kind == OpKind::command && !key.culprit.create && key.culprit.word != ANY_UNRECOGNISED) {
-        key.fields &= fields;
-        key.culprit.word &= key.fields;
-    }
-    return key;
-}
-
 std::string command_text(uint32_t word, uint32_t fields) {
     psx_gte_command_info info;
     if (psx_gte_describe_command(word, &info) == 0) {
@@ -192,50 +168,51 @@ std::string command_text(uint32_t word, uint32_t fields) {
     return out;
 }
 
-std::string describe(const Key &key, uint32_t timeout_ms) {
+std::string where(const Key &key, const std::string &command_label) {
     const Culprit &c = key.culprit;
-    std::string where;
     if (c.create)
-        where = key.kind == Kind::differs ? "a new coprocessor" : "creating or destroying a coprocessor";
-    else
-        switch (c.kind) {
-        case OpKind::write_data: where = std::string("write to ") + psx_gte_data_register_name(c.reg); break;
-        case OpKind::write_ctrl: where = std::string("write to ") + psx_gte_control_register_name(c.reg); break;
-        case OpKind::read_data: where = std::string("read of ") + psx_gte_data_register_name(c.reg); break;
-        case OpKind::read_ctrl: where = std::string("read of ") + psx_gte_control_register_name(c.reg); break;
-        case OpKind::command:
-            where = c.word == ANY_UNRECOGNISED ? "an unrecognised opcode" : command_text(c.word, key.fields);
-            break;
-        case OpKind::divide: where = "UNR divider"; break;
-        case OpKind::snapshot: where = "reading every register"; break;
-        }
+        return key.kind == Kind::differs ? "a new coprocessor" : "creating or destroying a coprocessor";
+    switch (c.kind) {
+    case OpKind::write_data: return std::string("write to ") + psx_gte_data_register_name(c.reg);
+    case OpKind::write_ctrl: return std::string("write to ") + psx_gte_control_register_name(c.reg);
+    case OpKind::read_data: return std::string("read of ") + psx_gte_data_register_name(c.reg);
+    case OpKind::read_ctrl: return std::string("read of ") + psx_gte_control_register_name(c.reg);
+    case OpKind::command: return c.word == ANY_UNRECOGNISED ? "an unrecognised opcode" : command_label;
+    case OpKind::divide: return "UNR divider";
+    case OpKind::snapshot: break;
+    }
+    return "reading every register";
+}
+
+std::string describe(const Key &key, const std::string &command_label, uint64_t groups, uint32_t flag_bits,
+                     bool stale_flag, uint32_t timeout_ms) {
+    const std::string at = where(key, command_label);
     switch (key.kind) {
     case Kind::crashed:
         if (key.signal != 0)
-            return "crash (signal " + std::to_string(key.signal) + ") in " + where;
-        return "exit of the process (status " + std::to_string(key.exit_status) + ") in " + where;
-    case Kind::hung: return "hang (no progress for " + std::to_string(timeout_ms) + " ms) in " + where;
+            return "crash (signal " + std::to_string(key.signal) + ") in " + at;
+        return "exit of the process (status " + std::to_string(key.exit_status) + ") in " + at;
+    case Kind::hung: return "hang (no progress for " + std::to_string(timeout_ms) + " ms) in " + at;
     case Kind::unsteady: return "a difference that a second run does not repeat (state kept between coprocessors?)";
     case Kind::disputed: return "differs from recorded results that this model does not give either";
     default: break;
     }
-    if (!c.create && c.kind == OpKind::divide)
-        return where + ": the quotient differs";
+    if (!key.culprit.create && key.culprit.kind == OpKind::divide)
+        return at + ": the quotient differs";
+    if (stale_flag)
+        return at + ": FLAG not cleared (it keeps bits from before)";
     std::string what;
     for (int g = 0; g <= FLAG_GROUP; ++g)
-        if ((key.groups >> g & 1) != 0) {
+        if ((groups >> g & 1) != 0) {
             if (!what.empty())
                 what += ", ";
             what += group_name(g);
-            if (g == FLAG_GROUP && key.flag_bits != 0)
-                what += " (" + flag_bit_names(key.flag_bits) + ")";
-
+            if (g == FLAG_GROUP && flag_bits != 0)
+                what += " (" + flag_bit_names(flag_bits) + ")";
         }
-    if (c.create)
-        return where + ": not every register 0 (" + what + ")";
-    if (key.stale_flag)
-        return where + ": FLAG not cleared (it keeps bits from before)";
-    return where + ": differs in " + what;
+    if (key.culprit.create)
+        return at + ": not every register 0 (" + what + ")";
+    return at + ": differs in " + what;
 }
 
 } // namespace psx::gte_check

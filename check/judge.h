@@ -18,33 +18,37 @@ enum class Kind : uint8_t { same, differs, crashed, hung, unsteady, disputed, sk
 inline constexpr uint32_t ANY_UNRECOGNISED = 0x40;
 
 // Where a difference first shows: the op after which the registers a CPU can
-// see differ (or whose own value differs), or the coprocessor's creation.
+// see differ (or whose own value differs), or the coprocessor's creation. Its
+// identity: a command by its opcode (every unrecognised one as one), a move by
+// its register, the divider.
 struct Culprit {
     bool create = false;
     OpKind kind = OpKind::command;
     uint8_t reg = 0;
-    uint32_t word = 0; // a command's word, reduced to the fields that matter, or ANY_UNRECOGNISED
+    uint32_t word = 0; // a command's opcode, or ANY_UNRECOGNISED
     auto operator<=>(const Culprit &) const = default;
 };
 
-// A finding's signature: what went wrong at which op, with which command
-// fields, in which registers.
+// A finding's signature: what went wrong at which operation. Never the
+// registers it shows in, nor the fields of the case that showed it: one
+// mistake in a command is one finding, whatever case shows it.
 struct Key {
     Kind kind = Kind::same;
     Culprit culprit;
-    uint32_t fields = 0;    // command: the word's bits kept in culprit.word (opcode and fields that matter)
-    uint64_t groups = 0;    // register groups that differ; FLAG is left out when anything else differs
-    uint32_t flag_bits = 0; // only FLAG differs: the bits that do
-    bool stale_flag = false; // only FLAG differs: a command left bits of the FLAG before it
-    int signal = 0;         // crashed: the signal (0: the process exited)
-    int exit_status = 0;    // crashed without a signal: the status it exited with
+    int signal = 0;      // crashed: the signal (0: the process exited)
+    int exit_status = 0; // crashed without a signal: the status it exited with
     auto operator<=>(const Key &) const = default;
 };
 
 struct Verdict {
-    Key key;                  // raw: every field of a command word kept
+    Key key;
     long culprit_step = -1;   // the culprit's index among the case's steps (its ops but snapshots); -1: none
     bool needs_trace = false; // the ops do not tell which op is at fault
+    bool wide_divisor = false; // the divider differs for a divisor above 0xFFFF, which no command divides by
+    // Where it shows, as information: the register groups that differ (FLAG
+    // only when nothing else does), and then the FLAG bits that differ.
+    uint64_t groups = 0;
+    uint32_t flag_bits = 0;
 };
 
 // The command word's bits that are its opcode and the fields it uses.
@@ -61,11 +65,15 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
 std::vector<Op> steps_of(const std::vector<Op> &ops);
 std::vector<Op> traced(const std::vector<Op> &steps);
 
-// The key with a command's word reduced to the bits of `fields`.
-Key generalised(Key key, uint32_t fields);
+// Where a finding happens: "OP lm=1" (a command, its label given), "write
+// to SXYP", "UNR divider", "a new coprocessor".
+std::string where(const Key &key, const std::string &command_label);
 
-// "OP lm=1: IR1-IR3 differ", "write to SXYP: SXY0-SXY2 differ", ...
-std::string describe(const Key &key, uint32_t timeout_ms);
+// "crash (signal 11) in RTPT", "RTPS: differs in IR0", ... `groups` and
+// `flag_bits` as Verdict has them, gathered over the finding's cases;
+// `stale_flag`: the difference is confirmed to be FLAG kept from before.
+std::string describe(const Key &key, const std::string &command_label, uint64_t groups, uint32_t flag_bits,
+                     bool stale_flag, uint32_t timeout_ms);
 
 // A command as "OP sf=1 lm=0", its fields limited to `fields`.
 std::string command_text(uint32_t word, uint32_t fields);

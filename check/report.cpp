@@ -41,13 +41,31 @@ std::string Engine::row_label(int row) const {
     return psx::gte_support::mnemonic(static_cast<uint32_t>(row));
 }
 
-void Engine::progress(uint64_t done, uint64_t total) {
+std::string with_commas(uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string count_of(uint64_t n, const char *noun) {
+    return with_commas(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+void Engine::progress(uint64_t done, uint64_t total, const std::string &what) {
     const auto now = std::chrono::steady_clock::now(); // ten lines a second are plenty
-    if (done < total && now - last_progress_ < std::chrono::milliseconds(100))
+    if (now - last_progress_ < std::chrono::milliseconds(100))
         return;
     last_progress_ = now;
-    out_.progress("gte-check: " + std::to_string(done) + (total == UNLIMITED ? "" : "/" + std::to_string(total)) + " cases, " +
-                  std::to_string(differing_) + " differing, " + std::to_string(findings_.size()) + " findings");
+    const std::string found = with_commas(differing_) + " differing, " + count_of(findings_.size(), "finding");
+    if (!what.empty())
+        out_.progress("gte-check: " + what + ", " + count_of(findings_.size(), "finding"));
+    else
+        out_.progress("gte-check: " + with_commas(done) + (total == UNLIMITED ? "" : "/" + with_commas(total)) +
+                      " cases, " + found);
 }
 
 void Engine::report(const std::string &title, const std::string &empty_line, bool table) {
@@ -68,17 +86,30 @@ void Engine::report(const std::string &title, const std::string &empty_line, boo
                 pad_left(std::to_string(findings_.size()), 10) + (skips ? pad_left(std::to_string(skipped_), 10) : "") +
                 "\n\n";
         if (skips)
-            text += "not run: cases with an operation that hung, or crashed many times, before them\n\n";
+            text += "not run: " + count_of(skipped_, "case") +
+                    " holding an operation that hung, or crashed many times, before them\n";
+        if (wide_divisions_ != 0)
+            text += "not findings: the divider differs in " + count_of(wide_divisions_, "case") +
+                    " with a divisor above 0xFFFF, which no command divides by (this model shifts both operands right "
+                    "until the divisor fits 16 bits)\n";
+        if (skips || wide_divisions_ != 0)
+            text += "\n";
     }
+    // A run that ended before its planned cases says so in its last line.
+    std::string ended;
+    if (out_of_time_)
+        ended = ", stopped by --time after " + with_commas(cases_ + skipped_) + " of " + count_of(planned_, "case");
+    else if (skipped_ != 0 && planned_ != UNLIMITED)
+        ended = "; " + with_commas(skipped_) + " of " + count_of(planned_, "planned case") + " not run";
     if (findings_.empty())
-        text += (table ? "" : "\n") + empty_line + "\n";
+        text += (table ? "" : "\n") + empty_line + ended + "\n";
     out_.report(text);
     if (findings_.empty())
         return;
     const size_t shown = std::min<size_t>(settings_.show, findings_.size());
     text = !table ? "\nthe first divergence:"
-                  : std::to_string(findings_.size()) + (findings_.size() == 1 ? " finding" : " findings") + " in " +
-           std::to_string(differing_) + " of " + std::to_string(cases_) + " cases";
+                  : count_of(findings_.size(), "finding") + " in " + with_commas(differing_) + " of " +
+                        count_of(cases_, "case") + ended;
     if (table && shown < findings_.size())
         text += "; the first " + std::to_string(shown) + " follow (--show " + std::to_string(findings_.size()) +
                 " shows all)";
@@ -88,32 +119,33 @@ void Engine::report(const std::string &title, const std::string &empty_line, boo
     if (shown < findings_.size()) {
         text = "\nnot shown:\n";
         for (size_t i = shown; i < findings_.size(); ++i)
-            text += "  finding " + std::to_string(i + 1) + ": " + describe(findings_[i].key, settings_.timeout_ms) +
-                    " (" + std::to_string(findings_[i].count) + " cases)\n";
+            text += "  finding " + std::to_string(i + 1) + ": " + describe(findings_[i]) + " (" +
+                    count_of(findings_[i].count, "case") + ")\n";
         out_.report(text);
     }
 }
 
 void Engine::print_finding(size_t number, Finding &f) {
-    out_.report("\nfinding " + std::to_string(number) + ": " + describe(f.key, settings_.timeout_ms) + "\n  " +
-                std::to_string(f.count) + (f.count == 1 ? " case" : " cases") + "; first seen in " + f.origin + "\n");
+    if (f.key.kind != Kind::disputed && f.key.kind != Kind::unsteady)
+        shrink(f);
+    out_.report("\nfinding " + std::to_string(number) + ": " + describe(f) + "\n  " + count_of(f.count, "case") +
+                "; first seen in " + f.origin + "\n");
     if (f.key.kind == Kind::disputed || f.key.kind == Kind::unsteady)
         return;
-    shrink(f);
     print_case(f, number);
 }
 
 void Engine::print_case(const Finding &f, size_t number) {
     const std::vector<Op> &steps = f.smallest;
     if (steps.size() == 1 && steps[0].kind == OpKind::divide) {
-        const Run run = session_.run_one(steps);
+        const Run run = session().run_one(steps);
         out_.report("  smallest case: unr_divide(" + hex(steps[0].a) + ", " + hex(steps[0].b) + ") gives " +
                     (run.outcome.kind == Outcome::ran ? hex(run.theirs[0]) : std::string("nothing")) +
                     ", this model " + hex(run.ours[0]) + "\n");
         return;
     }
     const std::vector<Op> ops = traced(steps);
-    const Run run = session_.run_one(ops);
+    const Run run = session().run_one(ops);
     const bool ran = run.outcome.kind == Outcome::ran;
     const bool command_case = f.key.culprit.kind == OpKind::command && !f.key.culprit.create &&
                               !steps.empty() && steps.back().kind == OpKind::command;

@@ -11,8 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <set>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -87,29 +91,78 @@ bool receive_all(int fd, void *data, size_t n, int timeout_ms) {
     return true;
 }
 
+// The parent's ends of every child's socket: a new child closes those of the
+// others, so that closing one tells that child alone to end.
+std::mutex parent_ends_lock;
+std::set<int> parent_ends;
+
+// An ELF file's class, byte order and machine, "" for another kind of file.
+std::string elf_target(const std::string &path) {
+    unsigned char h[20] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char *>(h), sizeof h) || std::memcmp(h, "\x7f" "ELF", 4) != 0)
+        return "";
+    const unsigned machine = h[5] == 2 ? h[18] << 8 | h[19] : h[19] << 8 | h[18];
+    const struct {
+        unsigned number;
+        const char *name;
+    } names[] = {{3, "x86"}, {8, "MIPS"}, {20, "PowerPC"}, {21, "64-bit PowerPC"}, {22, "s390"}, {40, "ARM"},
+                 {62, "x86-64"}, {183, "AArch64"}, {243, "RISC-V"}, {258, "LoongArch"}};
+    std::string name = "machine " + std::to_string(machine);
+    for (const auto &n : names)
+        if (n.number == machine)
+            name = n.name;
+    return name + (h[4] == 1 ? ", 32-bit" : ", 64-bit") + (h[5] == 2 ? ", big-endian" : ", little-endian");
+}
+
+// Why a library that does not load may not: built for another processor than this checker.
+std::string other_architecture(const std::string &path) {
+    static const char in_this_file = 0;
+    Dl_info self{};
+    if (::dladdr(&in_this_file, &self) == 0 || self.dli_fname == nullptr)
+        return "";
+    const std::string theirs = elf_target(path), ours = elf_target(self.dli_fname);
+    if (theirs.empty() || ours.empty() || theirs == ours)
+        return "";
+    return "it is built for another architecture (" + theirs + "); this checker is " + ours;
+}
+
 // The child: loads the adapter, says what it found, then runs batches until the socket closes.
-[[noreturn]] void child_main(int fd, Shared *shared, const std::string &path) {
+[[noreturn]] void child_main(int fd, Shared *shared, const std::string &path, int output,
+                             const std::vector<int> &others) {
     const rlimit no_core{0, 0}; // a crash is expected here: no core file for each
     ::setrlimit(RLIMIT_CORE, &no_core);
     // A crash ends the child by its signal, even where this process had handlers (a sanitizer's, say).
     for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP})
         ::signal(sig, SIG_DFL);
+    for (const int other : others)
+        ::close(other);
+    // What the implementation prints goes to the file asked for, or nowhere: never into the report.
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(output, STDERR_FILENO);
     void *library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char *why = ::dlerror();
-        send_message(fd, MSG_FAILED, std::string("cannot load it: ") + (why != nullptr ? why : "unknown error"));
+        const std::string foreign = other_architecture(path);
+        send_message(fd, MSG_FAILED,
+                     !foreign.empty() ? foreign : std::string("cannot load it: ") + (why != nullptr ? why : "unknown error"));
         ::_exit(0);
     }
     void *symbol = ::dlsym(library, PSX_GTE_CHECK_ADAPTER_SYMBOL);
     if (symbol == nullptr) {
-        send_message(fd, MSG_FAILED, "it does not export " PSX_GTE_CHECK_ADAPTER_SYMBOL);
+        // psx_gte_check_adapter() declared in C++ without extern "C" (the Itanium ABI's name for it).
+        const bool mangled = ::dlsym(library, "_Z21psx_gte_check_adapterv") != nullptr;
+        send_message(fd, MSG_FAILED,
+                     mangled ? "it exports " PSX_GTE_CHECK_ADAPTER_SYMBOL " with C++ linkage only "
+                               "(_Z21psx_gte_check_adapterv): declare it extern \"C\""
+                             : "it does not export " PSX_GTE_CHECK_ADAPTER_SYMBOL);
         ::_exit(0);
     }
     psx_gte_check_adapter_fn adapter;
     static_assert(sizeof adapter == sizeof symbol, "a function pointer fits a data pointer where dlsym exists");
     std::memcpy(&adapter, &symbol, sizeof adapter);
     const psx_gte_check_impl *impl = adapter();
-    const std::string why = impl == nullptr ? "its " PSX_GTE_CHECK_ADAPTER_SYMBOL "() returned null" : validate(impl);
+    const std::string why = impl == nullptr ? "its " PSX_GTE_CHECK_ADAPTER_SYMBOL "() returned null" : usable(*impl);
     if (!why.empty()) {
         send_message(fd, MSG_FAILED, why);
         ::_exit(0);
@@ -133,7 +186,8 @@ bool receive_all(int fd, void *data, size_t n, int timeout_ms) {
 
 class ChildProcess final : public Executor {
   public:
-    ChildProcess(std::string path, uint32_t timeout_ms) : path_(std::move(path)), timeout_ms_(timeout_ms) {}
+    ChildProcess(std::string path, uint32_t timeout_ms, std::shared_ptr<const ChildOutput> output)
+        : path_(std::move(path)), timeout_ms_(timeout_ms), output_(std::move(output)) {}
     ~ChildProcess() override {
         stop(false);
         if (shared_ != nullptr)
@@ -161,6 +215,8 @@ class ChildProcess final : public Executor {
             ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
 #endif
         std::fflush(nullptr); // nothing buffered may be written twice
+        std::unique_lock<std::mutex> ends(parent_ends_lock);
+        const std::vector<int> others(parent_ends.begin(), parent_ends.end());
         const pid_t pid = ::fork();
         if (pid < 0) {
             ::close(fds[0]);
@@ -170,8 +226,10 @@ class ChildProcess final : public Executor {
         }
         if (pid == 0) {
             ::close(fds[0]);
-            child_main(fds[1], shared_, path_);
+            child_main(fds[1], shared_, path_, output_->fd(), others);
         }
+        parent_ends.insert(fds[0]);
+        ends.unlock();
         ::close(fds[1]);
         fd_ = fds[0];
         pid_ = pid;
@@ -296,7 +354,11 @@ class ChildProcess final : public Executor {
     int stop(bool kill_now) {
         if (pid_ < 0)
             return -1;
-        ::close(fd_);
+        {
+            const std::lock_guard<std::mutex> ends(parent_ends_lock);
+            parent_ends.erase(fd_);
+            ::close(fd_);
+        }
         fd_ = -1;
         int status = 0;
         for (int i = 0; i < (kill_now ? 0 : 200); ++i) {
@@ -318,6 +380,7 @@ class ChildProcess final : public Executor {
 
     std::string path_;
     uint32_t timeout_ms_;
+    std::shared_ptr<const ChildOutput> output_;
     Shared *shared_ = nullptr;
     int fd_ = -1;
     pid_t pid_ = -1;
@@ -331,14 +394,26 @@ class ChildProcess final : public Executor {
 
 } // namespace
 
-std::unique_ptr<Executor> child_process(const std::string &path, uint32_t timeout_ms, std::string &error) {
+ChildOutput::ChildOutput(const char *path) {
+    fd_ = ::open(path != nullptr ? path : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        error_ = std::strerror(errno);
+}
+
+ChildOutput::~ChildOutput() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::unique_ptr<Executor> child_process(const std::string &path, uint32_t timeout_ms,
+                                        std::shared_ptr<const ChildOutput> output, std::string &error) {
     if (::access(path.c_str(), F_OK) != 0) {
         error = "no such file";
         return nullptr;
     }
     // dlopen searches the library path for a bare name; a file name given here means this file.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    auto child = std::make_unique<ChildProcess>(file, timeout_ms);
+    auto child = std::make_unique<ChildProcess>(file, timeout_ms, std::move(output));
     if (!child->start(error))
         return nullptr;
     return child;
@@ -350,7 +425,11 @@ std::unique_ptr<Executor> child_process(const std::string &path, uint32_t timeou
 
 namespace psx::gte_check {
 
-std::unique_ptr<Executor> child_process(const std::string &, uint32_t, std::string &error) {
+ChildOutput::ChildOutput(const char *) { error_ = "no child processes on this host"; }
+ChildOutput::~ChildOutput() = default;
+
+std::unique_ptr<Executor> child_process(const std::string &, uint32_t, std::shared_ptr<const ChildOutput>,
+                                        std::string &error) {
     error = "loading an adapter in a child process needs POSIX processes and dynamic loading, which this host lacks";
     return nullptr;
 }

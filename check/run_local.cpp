@@ -32,6 +32,17 @@ std::string validate(const psx_gte_check_impl *impl) {
     return "";
 }
 
+std::string usable(const psx_gte_check_impl &impl) {
+    std::string why = validate(&impl);
+    if (!why.empty())
+        return why;
+    void *gte = impl.create();
+    if (gte == nullptr)
+        return "its create() returned null: it made no coprocessor";
+    impl.destroy(gte);
+    return "";
+}
+
 namespace {
 
 class InProcess final : public Executor {

@@ -4,21 +4,13 @@
 
 namespace psx::gte_check {
 
-// What a quarantine keeps out: a command by its opcode, a move by its register, the divider.
-Culprit Session::identity(const Culprit &c) {
-    Culprit id = c;
-    if (id.kind == OpKind::command && id.word != ANY_UNRECOGNISED)
-        id.word &= PSX_GTE_OPCODE_MASK;
-    return id;
-}
-
-bool Session::touches_quarantine(const std::vector<Op> &ops) const {
-    if (quarantined_.empty())
+bool Session::touches(const std::set<Culprit> &quarantined, const std::vector<Op> &ops) {
+    if (quarantined.empty())
         return false;
-    if (quarantined_.count(Culprit{true, OpKind::command, 0, 0}) != 0)
+    if (quarantined.count(Culprit{true, OpKind::command, 0, 0}) != 0)
         return true;
     for (const Op &op : ops)
-        if (op.kind != OpKind::snapshot && quarantined_.count(identity(culprit_of(op))) != 0)
+        if (op.kind != OpKind::snapshot && quarantined.count(culprit_of(op)) != 0)
             return true;
     return false;
 }

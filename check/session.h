@@ -35,11 +35,13 @@ class Session {
     Run run_one(const std::vector<Op> &ops);
 
     // Keeps later cases away from the op of this crash or hang.
-    void quarantine(const Culprit &c) { quarantined_.insert(identity(c)); }
-    bool touches_quarantine(const std::vector<Op> &ops) const;
+    void quarantine(const Culprit &c) { quarantined_.insert(c); }
+    void set_quarantine(const std::set<Culprit> &ops) { quarantined_ = ops; }
+    bool touches_quarantine(const std::vector<Op> &ops) const { return touches(quarantined_, ops); }
+    // Whether a case holds an op of the set (or the set holds creation, which every case needs).
+    static bool touches(const std::set<Culprit> &quarantined, const std::vector<Op> &ops);
 
   private:
-    static Culprit identity(const Culprit &c);
     void run_batch(const std::vector<const std::vector<Op> *> &cases, std::vector<Verdict> &verdicts,
                    const std::function<void(const Verdict &)> &stopped, std::vector<Run> *runs,
                    bool honour_quarantine, const std::function<void()> &meanwhile);

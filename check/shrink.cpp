@@ -100,9 +100,10 @@ long Engine::first_same(const Finding &f, size_t count, const std::function<std:
         std::vector<const std::vector<Op> *> pointers;
         for (const auto &r : runs)
             pointers.push_back(&r);
-        const std::vector<Verdict> verdicts = session_.judge_all(pointers, {}, false);
+        const std::vector<Verdict> verdicts = session().judge_all(pointers, {}, false);
+        progress(0, 0, "shrinking");
         for (size_t i = 0; i < verdicts.size(); ++i)
-            if (generalised(verdicts[i].key, f.key.fields) == f.key)
+            if (verdicts[i].key == f.key)
                 return static_cast<long>(start + i);
     }
     return -1;
@@ -171,8 +172,8 @@ void Engine::shrink(Finding &f) {
                         with(Op{op.kind, op.reg, v, 0});
                     break;
                 case OpKind::command:
-                    // Ignored bits, then every field, then bit by bit: a field the finding
-                    // depends on changes its signature and stays.
+                    // Ignored bits, then every field, then bit by bit: a field the
+                    // difference depends on makes it vanish and stays.
                     for (const uint32_t w : {op.a & used_fields(op.a), op.a & PSX_GTE_OPCODE_MASK})
                         if (w != op.a)
                             with(command(w));

@@ -4,6 +4,7 @@
 #include "support/command_names.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 // A field of a word, by the public header's mask and shift.
@@ -26,55 +27,112 @@ const char *register_name(int r) {
     return r < 32 ? psx_gte_data_register_name(r) : psx_gte_control_register_name(r - 32);
 }
 
+namespace {
+
+// Reads a line from the start: each step takes exactly the text it names, or
+// fails; numbers no wider than their field.
+class Cursor {
+  public:
+    // The line must outlive the cursor.
+    explicit Cursor(const std::string &line) : p_(line.c_str()), end_(line.c_str() + line.size()) {}
+    bool text(const char *s) {
+        const size_t n = std::strlen(s);
+        if (std::strncmp(p_, s, n) != 0)
+            return false;
+        p_ += n;
+        return true;
+    }
+    // Hex digits (0x already taken): at most 8 past leading zeros.
+    bool hex(uint32_t &out) { return digits(16, 8, out); }
+    // Decimal digits, at most `width` past leading zeros.
+    bool decimal(int width, uint32_t &out) { return digits(10, width, out); }
+    // A name: up to the next space.
+    bool name(std::string &out) {
+        const char *start = p_;
+        while (*p_ != '\0' && *p_ != ' ' && *p_ != '\t')
+            ++p_;
+        out.assign(start, p_);
+        return !out.empty();
+    }
+    // Nothing but spaces left (a NUL byte is something).
+    bool end() {
+        while (*p_ == ' ' || *p_ == '\t')
+            ++p_;
+        return p_ == end_;
+    }
+
+  private:
+    bool digits(uint32_t base, int width, uint32_t &out) {
+        while (*p_ == '0' && digit(p_[1], base) >= 0)
+            ++p_;
+        out = 0;
+        int n = 0;
+        for (int d; (d = digit(*p_, base)) >= 0; ++p_, ++n)
+            out = out * base + static_cast<uint32_t>(d);
+        return n > 0 && n <= width;
+    }
+    static int digit(char c, uint32_t base) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (base == 16 && c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (base == 16 && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+    const char *p_, *end_;
+};
+
+} // namespace
+
 CaptureLine parse_capture_line(const std::string &line) {
     CaptureLine out;
-    char name[32] = {};
-    int r = 0;
-    unsigned v = 0;
     auto bad = [&](const char *why) {
         out.kind = CaptureLine::bad;
         out.error = why;
         return out;
     };
-    auto reg = [&](CaptureLine::Kind kind) {
-        if (r < 0 || r >= CAPTURE_REGISTERS)
-            return bad("register number out of range");
-        out.kind = kind;
-        out.reg = r;
-        out.value = v;
-        return out;
-    };
+    Cursor at(line);
     if (line.rfind("----", 0) == 0) {
-        const size_t at = line.find("GTE ");
-        if (at == std::string::npos || std::sscanf(line.c_str() + at, "GTE 0x%x %31s", &out.op, name) != 2)
+        const std::string rest = line.substr(line.find("GTE ") == std::string::npos ? line.size() : line.find("GTE "));
+        Cursor header(rest);
+        if (!header.text("GTE 0x") || !header.hex(out.op) || !header.text(" ") || !header.name(out.name))
             return bad("group header without opcode");
         out.kind = CaptureLine::group;
-        out.name = name;
     } else if (line.rfind("Test ", 0) == 0) {
         out.kind = CaptureLine::test;
         out.name = line.substr(5);
-    } else if (std::sscanf(line.c_str(), "> r[%d] = 0x%x", &r, &v) == 2) {
-        return reg(CaptureLine::write);
-    } else if (std::sscanf(line.c_str(), "< r[%d] = 0x%x", &r, &v) == 2) {
-        return reg(CaptureLine::read);
-    } else if (line.rfind("GTE 0x", 0) == 0) {
-        unsigned sf = 0, lm = 0, cv = 0, vec = 0, mx = 0, word = 0;
-        int end = 0;
-        if (std::sscanf(line.c_str(), "GTE 0x%x %31s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u%n", &out.op, name, &sf, &lm,
-                        &cv, &vec, &mx, &end) != 7)
+    } else if (line.rfind("> r[", 0) == 0 || line.rfind("< r[", 0) == 0) {
+        uint32_t r = 0;
+        at.text("> r[") || at.text("< r[");
+        if (!at.decimal(2, r) || !at.text("] = 0x") || !at.hex(out.value) || !at.end())
+            return bad("malformed register line");
+        if (r >= CAPTURE_REGISTERS)
+            return bad("register number out of range");
+        out.kind = line[0] == '>' ? CaptureLine::write : CaptureLine::read;
+        out.reg = static_cast<int>(r);
+    } else if (at.text("GTE 0x")) {
+        uint32_t sf = 0, lm = 0, cv = 0, vec = 0, mx = 0;
+        if (!at.hex(out.op) || !at.text(" ") || !at.name(out.name) || !at.text(" (sf=") || !at.decimal(1, sf) ||
+            !at.text(", lm=") || !at.decimal(1, lm) || !at.text(", tx=") || !at.decimal(1, cv) || !at.text(", vx=") ||
+            !at.decimal(1, vec) || !at.text(", mx=") || !at.decimal(1, mx))
             return bad("malformed command line");
         out.word = PSX_GTE_COMMAND_WORD(out.op, sf, lm, mx, vec, cv);
         if (PSX_GTE_SUPPORT_FIELD_OF_(out.word, OPCODE) != out.op || PSX_GTE_SUPPORT_FIELD_OF_(out.word, SF) != sf ||
             PSX_GTE_SUPPORT_FIELD_OF_(out.word, LM) != lm || PSX_GTE_SUPPORT_FIELD_OF_(out.word, CV) != cv ||
             PSX_GTE_SUPPORT_FIELD_OF_(out.word, V) != vec || PSX_GTE_SUPPORT_FIELD_OF_(out.word, MX) != mx)
             return bad("command field out of range");
-        if (std::sscanf(line.c_str() + end, ", word=0x%x", &word) == 1) {
+        if (at.text(", word=0x")) {
+            uint32_t word = 0;
+            if (!at.hex(word))
+                return bad("malformed command line");
             if (PSX_GTE_SUPPORT_FIELD_OF_(word, OPCODE) != out.op)
                 return bad("command word does not match its opcode");
             out.word = word;
         }
+        if (!at.text(")") || !at.end())
+            return bad("malformed command line");
         out.kind = CaptureLine::command;
-        out.name = name;
     } else if (line.rfind("====", 0) == 0) {
         out.kind = CaptureLine::end;
     } else if (!line.empty()) {
@@ -87,6 +145,11 @@ bool read_capture_file(const std::string &path, const std::function<bool(const C
     std::ifstream in(path);
     if (!in)
         return false;
+    read_capture_stream(in, take);
+    return true;
+}
+
+void read_capture_stream(std::istream &in, const std::function<bool(const CaptureLine &, long)> &take) {
     std::string line;
     for (long n = 1; std::getline(in, line); ++n) {
         if (!line.empty() && line.back() == '\r')
@@ -94,7 +157,6 @@ bool read_capture_file(const std::string &path, const std::function<bool(const C
         if (!take(parse_capture_line(line), n))
             break;
     }
-    return true;
 }
 
 std::string capture_register_line(char direction, int r, uint32_t v) {

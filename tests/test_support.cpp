@@ -38,7 +38,8 @@ TEST(CommandNames, EveryOpcodeNamedAsTheDisassemblerNamesIt) {
 TEST(CommandNames, SelectionsByMnemonicOpcodeMovesAndDivider) {
     const std::pair<const char *, int> cases[] = {
         {"RTPS", 0x01}, {"NCCT", 0x3F}, {"0x06", 0x06}, {"6", 0x06},   {"0x3c", 0x3C},  {"0x40", 0x40},
-        {"UNR", 0x41},  {"0x41", -1},   {"rtps", -1},   {"RTPSX", -1}, {"-1", -1},      {"0x", -1},
+        {"UNR", 0x41},  {"0x41", -1},   {"rtps", 0x01}, {"RTPSX", -1}, {"-1", -1},      {"0x", -1},
+        {"unr", 0x41},  {"nClip", 0x06},
     };
     for (const auto &[name, bit] : cases)
         EXPECT_EQ(selection_of(name), bit) << name;
@@ -48,8 +49,13 @@ TEST(CommandNames, SelectionsByMnemonicOpcodeMovesAndDivider) {
     ASSERT_TRUE(parse_selection("RTPS,0x06,,UNR", s, bad));
     EXPECT_EQ(s.count(), 3u);
     EXPECT_TRUE(s.test(0x01) && s.test(0x06) && s.test(DIVIDER));
+    ASSERT_TRUE(parse_selection("rtps, NCLIP ,  0x40", s, bad)); // spaces around names, any case
+    EXPECT_EQ(s.count(), 3u);
+    EXPECT_TRUE(s.test(0x01) && s.test(0x06) && s.test(MOVES_GROUP));
     EXPECT_FALSE(parse_selection("RTPS,BAR,NCLIP", s, bad));
     EXPECT_EQ(bad, "BAR");
+    EXPECT_FALSE(parse_selection("RTPS NCLIP", s, bad)); // a space inside a name is no separator
+    EXPECT_EQ(bad, "RTPS NCLIP");
 }
 
 // A command line gives back the word it was written from, ignored bits and all.
@@ -77,8 +83,35 @@ TEST(CaptureFormat, CommandLinesGiveBackTheirWord) {
     // A field past its width, or a whole word of another opcode, is refused.
     for (const char *bad : {"GTE 0x01 RTPS (sf=2, lm=0, tx=0, vx=0, mx=0)", "GTE 0x12 MVMVA (sf=0, lm=0, tx=4, vx=0, mx=0)",
                             "GTE 0x40 X (sf=0, lm=0, tx=0, vx=0, mx=0)",
-                            "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0, word=0x00000002)"})
+                            "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0, word=0x00000002)",
+                            "GTE 0x01 RTPS (sf=4294967297, lm=0, tx=0, vx=0, mx=0)",
+                            "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0", "GTE 0x01 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0) x"})
         EXPECT_EQ(parse_capture_line(bad).kind, CaptureLine::bad) << bad;
+}
+
+// A register line is taken whole or not at all: no number wider than its
+// field, nothing after the value (the fuzzer found both taken silently).
+TEST(CaptureFormat, RegisterLinesWholeOrRefused) {
+    const struct {
+        std::string line;
+        bool good;
+        int reg;
+        uint32_t value;
+    } cases[] = {
+        {"> r[5] = 0x0000abcd", true, 5, 0xABCD},        {"< r[63] = 0xFFFFFFFF  ", true, 63, 0xFFFFFFFF},
+        {"> r[007] = 0x000000001", true, 7, 1},          {"> r[64] = 0x00000000", false, 0, 0},
+        {"> r[4294967296] = 0x1", false, 0, 0},          {"> r[1] = 0x123456789", false, 0, 0},
+        {"> r[1] = 0x1 trailing", false, 0, 0},          {std::string("> r[1] = 0x1\0junk", 17), false, 0, 0},
+        {"> r[] = 0x1", false, 0, 0},                    {"> r[1] = 0x", false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const CaptureLine l = parse_capture_line(c.line);
+        EXPECT_EQ(l.kind != CaptureLine::bad, c.good) << c.line;
+        if (c.good) {
+            EXPECT_EQ(l.reg, c.reg) << c.line;
+            EXPECT_EQ(l.value, c.value) << c.line;
+        }
+    }
 }
 
 // Files written on Windows read the same: a CR before each newline is dropped.

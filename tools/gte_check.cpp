@@ -12,13 +12,24 @@
 
 namespace {
 
+// To standard output with status 0 when asked for, to standard error with 2 after bad arguments.
 int usage(FILE *to = stderr) {
     std::fprintf(to,
                  "usage: gte-check [--seed S] [--cases N] [--only LIST] [--time SECONDS] [--show K]\n"
-                 "                 [--timeout MS] [--captures FILE | --trace FILE] ADAPTER\n"
+                 "                 [--timeout MS] [--jobs N] [--adapter-output FILE]\n"
+                 "                 [--captures FILE | --trace FILE] ADAPTER\n"
                  "  Checks the GTE behind ADAPTER (a shared library exporting psx_gte_check_adapter)\n"
                  "  against this model and prints each finding with its smallest case.\n"
-                 "  LIST: mnemonics or opcodes, 0x40 for register moves, UNR for the divider.\n"
+                 "  --seed S     every case derives from it (default: a new one each run, printed\n"
+                 "               in the report's first line; --seed S repeats a run)\n"
+                 "  --cases N    random cases after the systematic ones (default 1000000)\n"
+                 "  --only LIST  mnemonics (any case) or opcodes, 0x40 for register moves, UNR for\n"
+                 "               the divider, separated by commas\n"
+                 "  --time S     stop starting cases after S seconds (alone: run until then)\n"
+                 "  --show K     findings printed with their smallest case (default 10)\n"
+                 "  --timeout MS a case running longer is a hang (default 1000)\n"
+                 "  --jobs N     adapter processes side by side (default: one per core)\n"
+                 "  --adapter-output FILE  where the adapter's own printing goes (default: discarded)\n"
                  "  Exit status: 0 nothing differs, 1 something does, 2 bad input.\n");
     return to == stderr ? PSX_GTE_CHECK_BAD_INPUT : 0;
 }
@@ -71,21 +82,23 @@ int main(int argc, char **argv) {
             if (!number(0xFFFFFFFFull))
                 return PSX_GTE_CHECK_BAD_INPUT;
             options.show = static_cast<uint32_t>(n);
-        } else if (std::strcmp(arg, "--timeout") == 0) {
-            if (!number(0xFFFFFFFFull))
+        } else if (std::strcmp(arg, "--timeout") == 0 || std::strcmp(arg, "--jobs") == 0) {
+            const bool jobs = arg[2] == 'j';
+            if (!number(jobs ? 1024 : 0xFFFFFFFFull))
                 return PSX_GTE_CHECK_BAD_INPUT;
             if (n == 0) {
-                std::fprintf(stderr, "gte-check: --timeout needs a number above 0\n");
+                std::fprintf(stderr, "gte-check: %s needs a number above 0\n", arg);
                 return PSX_GTE_CHECK_BAD_INPUT;
             }
-            options.timeout_ms = static_cast<uint32_t>(n);
-        } else if ((std::strcmp(arg, "--only") == 0 || std::strcmp(arg, "--captures") == 0 ||
-                    std::strcmp(arg, "--trace") == 0)) {
+            (jobs ? options.jobs : options.timeout_ms) = static_cast<uint32_t>(n);
+        } else if (std::strcmp(arg, "--only") == 0 || std::strcmp(arg, "--captures") == 0 ||
+                   std::strcmp(arg, "--trace") == 0 || std::strcmp(arg, "--adapter-output") == 0) {
             if (value == nullptr) {
                 std::fprintf(stderr, "gte-check: %s needs a value\n", arg);
                 return PSX_GTE_CHECK_BAD_INPUT;
             }
-            (arg[2] == 'o' ? options.only : arg[2] == 'c' ? options.captures : options.trace) = value;
+            (arg[2] == 'o' ? options.only : arg[2] == 'c' ? options.captures : arg[2] == 't' ? options.trace
+                                                                                         : options.adapter_output) = value;
             ++i;
         } else if (arg[0] == '-' || adapter != nullptr) {
             return usage();

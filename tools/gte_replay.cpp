@@ -144,13 +144,14 @@ class Replay {
     Progress progress_{"gte-replay"};
 };
 
-int usage() {
-    std::fprintf(stderr,
+// To standard output with status 0 when asked for, to standard error with 2 after bad arguments.
+int usage(FILE *to = stderr) {
+    std::fprintf(to,
                  "usage: gte-replay [--only GROUP[,GROUP...]] FILE\n"
-                 "  Replays a capture file; GROUP is a mnemonic (RTPS) or an opcode (0x40).\n"
+                 "  Replays a capture file; GROUP is a mnemonic in any case (RTPS) or an opcode (0x40).\n"
                  "  Registers a case does not write are 0; its lines apply in order.\n"
                  "  Exit status: 0 all cases match, 1 a case differs, 2 bad input.\n");
-    return 2;
+    return to == stderr ? 2 : 0;
 }
 
 } // namespace
@@ -159,10 +160,12 @@ int main(int argc, char **argv) {
     Selection only;
     const char *path = nullptr;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0)
+            return usage(stdout);
         if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             std::string bad;
             if (!parse_selection(argv[++i], only, bad)) {
-                std::fprintf(stderr, "gte-replay: --only: %s is no command (a mnemonic, an opcode 0x00-0x40 or UNR)\n",
+                std::fprintf(stderr, "gte-replay: --only: \"%s\" is no command (a mnemonic, an opcode 0x00-0x40 or UNR)\n",
                              bad.c_str());
                 return 2;
             }

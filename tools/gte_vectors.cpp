@@ -22,12 +22,13 @@ using namespace psx::gte_support;
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+// To standard output with status 0 when asked for, to standard error with 2 after bad arguments.
+int usage(FILE *to = stderr) {
+    std::fprintf(to,
                  "usage: gte-vectors --seed S --count N [--commands LIST]\n"
                  "  Writes N cases to standard output in the capture format that gte-replay reads.\n"
-                 "  LIST: comma-separated mnemonics (default: all 22 commands).\n");
-    return 2;
+                 "  LIST: comma-separated mnemonics, in any case (default: all 22 commands).\n");
+    return to == stderr ? 2 : 0;
 }
 
 } // namespace
@@ -38,6 +39,8 @@ int main(int argc, char **argv) {
     std::vector<uint32_t> opcodes;
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
+        if (std::strcmp(argv[i], "--help") == 0)
+            return usage(stdout);
         if (std::strcmp(argv[i], "--seed") == 0 && has_value) {
             have_seed = parse_number(argv[++i], ~0ull, seed);
             if (!have_seed)

@@ -18,6 +18,16 @@ inline void write_ctrl(void *gte, int reg, uint32_t value) { psx_gte_write_ctrl(
 inline void command(void *gte, uint32_t word) { psx_gte_command(state(gte), word); }
 inline uint32_t unr_divide(uint32_t n, uint32_t d) { return psx_gte_unr_divide(n, d); }
 
+inline uint32_t opcode(uint32_t word) { return word & PSX_GTE_OPCODE_MASK; }
+
+// FLAG with `clear` taken out and `set` put in, its summary bit recomputed.
+inline void change_flag(psx_gte_state *s, uint32_t clear, uint32_t set) {
+    uint32_t flag = (static_cast<uint32_t>(s->ctrl[PSX_GTE_FLAG]) & ~clear & ~PSX_GTE_FLAG_ERROR) | set;
+    if ((flag & PSX_GTE_FLAG_ERROR_MASK) != 0)
+        flag |= PSX_GTE_FLAG_ERROR;
+    s->ctrl[PSX_GTE_FLAG] = static_cast<int32_t>(flag);
+}
+
 } // namespace adapter
 
 // Defines the adapter's exported function over a table of functions.

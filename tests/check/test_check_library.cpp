@@ -69,6 +69,8 @@ TEST(CheckLibrary, UnusableInputIsRefusedWithOneLine) {
     partial.read_ctrl = nullptr;
     psx_gte_check_impl no_divider = *psx_gte_check_model();
     no_divider.unr_divide = nullptr;
+    psx_gte_check_impl no_coprocessor = *psx_gte_check_model();
+    no_coprocessor.create = [] { return static_cast<void *>(nullptr); };
     const psx_gte_check_impl *model = psx_gte_check_model();
     const struct {
         const psx_gte_check_impl *impl;
@@ -78,7 +80,8 @@ TEST(CheckLibrary, UnusableInputIsRefusedWithOneLine) {
         {nullptr, nullptr, nullptr, nullptr, "the implementation is null"},
         {&old, nullptr, nullptr, nullptr, "its abi_version is 0; this checker needs 1"},
         {&partial, nullptr, nullptr, nullptr, "its read_ctrl function is null"},
-        {model, "RTPS,NOPE", nullptr, nullptr, "NOPE is no command"},
+        {&no_coprocessor, nullptr, nullptr, nullptr, "its create() returned null: it made no coprocessor"},
+        {model, "RTPS,NOPE", nullptr, nullptr, "\"NOPE\" is no command"},
         {model, nullptr, "a.log", "b.trace", "cannot be checked in one run"},
         {model, nullptr, "no/such/captures.log", nullptr, "cannot open no/such/captures.log"},
         {&no_divider, "UNR", nullptr, nullptr, "nothing to check: the list names only the divider"},

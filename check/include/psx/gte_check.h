@@ -47,8 +47,10 @@ extern "C" {
 /*
  * One implementation under test. Register numbers passed to it are always
  * 0-31. create() returns a new coprocessor with every register 0 (one per
- * case: the checker never reuses one); the other functions get what it
- * returned. Every pointer but unr_divide is required.
+ * case: the checker never reuses one; null is refused as bad input); the
+ * other functions get what it returned. Every pointer but unr_divide is
+ * required. unr_divide is compared for divisors 0-0xFFFF, the ones a command
+ * can divide by; what it returns above is the implementation's own choice.
  */
 typedef struct psx_gte_check_impl {
     uint32_t abi_version;                 /* PSX_GTE_CHECK_ABI_VERSION */
@@ -99,20 +101,41 @@ typedef void (*psx_gte_check_output_fn)(void *user, int stream, const char *text
 typedef struct psx_gte_check_options {
     uint32_t size;         /* sizeof(psx_gte_check_options); set by psx_gte_check_options_init */
     uint32_t show;         /* findings printed with their smallest case (default 10) */
-    uint64_t seed;         /* every case derives from it: the same seed gives the same cases (default 1) */
+    /*
+     * Every case derives from it: the same seed gives the same cases, counts
+     * and findings (default 1 here; the gte-check tool picks a new one each
+     * run unless --seed is given, and every report's first line names it).
+     */
+    uint64_t seed;
     uint64_t cases;        /* random cases after the systematic ones (default 1,000,000) */
-    uint32_t seconds;      /* stop starting cases after this many seconds; 0: no limit (default) */
+    uint32_t seconds;      /* stop starting cases after this many seconds (the report says so); 0: no limit (default) */
     uint32_t timeout_ms;   /* psx_gte_check_run_adapter: a case running longer is a hang (default 1000) */
     /*
-     * What to check, comma-separated: mnemonics ("RTPS") or opcodes ("0x01",
-     * "0x3c"), "0x40" for register-move sequences, "UNR" for the divider.
-     * Null or "": everything. An unknown name is bad input.
+     * What to check, comma-separated (spaces allowed): mnemonics ("RTPS", in
+     * any case) or opcodes ("0x01", "0x3c"), "0x40" for register-move
+     * sequences, "UNR" for the divider. Null or "": everything. An unknown
+     * name is bad input.
      */
     const char *only;
     const char *captures;  /* a capture file: check its cases against their recorded results instead */
     const char *trace;     /* a trace file: replay it and report the first divergence instead */
     psx_gte_check_output_fn output; /* null: report to stdout, messages to stderr, no progress */
     void *output_user;     /* passed back to output */
+    /*
+     * Fields below were added after the first version of this struct; the
+     * checker reads each only when `size` covers it.
+     *
+     * psx_gte_check_run_adapter: implementation processes run side by side;
+     * 0: one per processor core (default). Any count gives the same report.
+     * psx_gte_check_run runs the implementation in the caller's thread only.
+     */
+    uint32_t jobs;
+    /*
+     * psx_gte_check_run_adapter: a file that takes the adapter processes'
+     * standard output and error (created or emptied first); null: they are
+     * discarded (default). Never mixed into the report.
+     */
+    const char *adapter_output;
 } psx_gte_check_options;
 
 /* What a run found; any pointer argument for it may be null. */
@@ -127,18 +150,21 @@ PSX_GTE_CHECK_API void psx_gte_check_options_init(psx_gte_check_options *options
 
 /*
  * Checks `impl` in this process. Returns PSX_GTE_CHECK_SAME, _DIFFERENT or
- * _BAD_INPUT (a null or incomplete impl, a wrong abi_version, bad options or
- * an unreadable file, with a message through options->output).
+ * _BAD_INPUT (a null or incomplete impl, a wrong abi_version, a create()
+ * that returns null, bad options or an unreadable file, with a message
+ * through options->output).
  */
 PSX_GTE_CHECK_API int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_options *options,
                                         psx_gte_check_summary *summary);
 
 /*
- * Loads the adapter library at `path` in a child process and checks it there:
- * a crash (a signal, or the child exiting) or a case running longer than
- * options->timeout_ms is a finding, and the check goes on in a new child.
- * Returns as psx_gte_check_run; a missing or unloadable library, a missing
- * symbol or a wrong abi_version is _BAD_INPUT. Where the host has no POSIX
+ * Loads the adapter library at `path` in a child process (options->jobs of
+ * them) and checks it there: a crash (a signal, or the child exiting) or a
+ * case running longer than options->timeout_ms is a finding, and the check
+ * goes on in a new child. Returns as psx_gte_check_run; a missing or
+ * unloadable library (one built for another architecture among them), a
+ * missing symbol (or one without C linkage), a wrong abi_version or a
+ * create() that returns null is _BAD_INPUT. Where the host has no POSIX
  * processes and dynamic loading (Windows), returns _BAD_INPUT with a message.
  */
 PSX_GTE_CHECK_API int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *options,

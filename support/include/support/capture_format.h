@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 namespace psx::gte_support {
@@ -47,6 +48,8 @@ CaptureLine parse_capture_line(const std::string &line);
 // `take` each line parsed and its number, until it returns false. False when
 // the file cannot be opened.
 bool read_capture_file(const std::string &path, const std::function<bool(const CaptureLine &, long)> &take);
+// The same from a stream already open.
+void read_capture_stream(std::istream &in, const std::function<bool(const CaptureLine &, long)> &take);
 
 // A write ('>') or read ('<') line, as parse_capture_line reads it.
 std::string capture_register_line(char direction, int r, uint32_t v);
