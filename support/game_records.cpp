@@ -2,8 +2,7 @@
 // to what they draw changes every figure, so draw the same values in the
 // same order.
 #include "support/records.h"
-
-#include <cmath>
+#include "support/rotation.h"
 
 namespace psx::gte_support {
 namespace {
@@ -58,9 +57,8 @@ psx_gte_state game_record(EdgeRandom &rng) {
     psx_gte_state s;
     psx_gte_reset(&s);
     // A rotation about Y.
-    const double a = rng.between(0, 4095) * 2 * 3.141592653589793 / 4096;
-    const int32_t c = static_cast<int32_t>(std::lround(4096 * std::cos(a)));
-    const int32_t n = static_cast<int32_t>(std::lround(4096 * std::sin(a)));
+    const int angle = rng.between(0, ANGLES - 1);
+    const int32_t c = rotation_cos(angle), n = rotation_sin(angle);
     psx_gte_write_ctrl(&s, PSX_GTE_RT11RT12, pack(c, 0));
     psx_gte_write_ctrl(&s, PSX_GTE_RT13RT21, pack(n, 0));
     psx_gte_write_ctrl(&s, PSX_GTE_RT22RT23, pack(4096, 0));
