@@ -39,4 +39,11 @@ core = Pybind11Extension(
     extra_compile_args=["-O3"],
 )
 
-setup(version=version(), ext_modules=[core], cmdclass={"build_ext": build_ext})
+setup(
+    version=version(),
+    package_dir={"": "src"},
+    packages=["psx_gte"],
+    package_data={"psx_gte": ["py.typed", "*.pyi"]},
+    ext_modules=[core],
+    cmdclass={"build_ext": build_ext},
+)
