@@ -147,13 +147,13 @@ void bind_gte(py::module_ &m) {
                     "words are integers in -2**31 .. 2**32-1 (-1 and 0xFFFFFFFF are the same word);\n"
                     "everything read back is unsigned. An object must not be used by two threads at once;\n"
                     "distinct objects are independent.")
-        .def(py::init<>(), "__init__($self, /)\n--\n\nA new coprocessor, every register 0, no hooks.")
+        .def(py::init<>(), "__init__(self, /)\n--\n\nA new coprocessor, every register 0, no hooks.")
         .def(
             "reset", [](Gte &g) { psx_gte_reset(&g.s); },
-            "reset($self, /)\n--\n\nSets all 64 registers to 0. The hooks stay set.")
+            "reset(self, /)\n--\n\nSets all 64 registers to 0. The hooks stay set.")
         .def(
             "read_data", [](const Gte &g, py::handle reg) { return psx_gte_read_data(&g.s, register_arg(reg, "read_data", "reg")); },
-            "read_data($self, reg, /)\n--\n\n"
+            "read_data(self, reg, /)\n--\n\n"
             "Data register `reg` as the CPU reads it (MFC2, SWC2): VZ0-VZ2 and IR0-IR3\n"
             "sign-extended from 16 bits, OTZ and SZ0-SZ3 zero-extended, SXYP returns SXY2, IRGB\n"
             "and ORGB the 15-bit colour packed from IR1-IR3, the others the stored word.")
@@ -163,13 +163,13 @@ void bind_gte(py::module_ &m) {
                 const int r = register_arg(reg, "write_data", "reg");
                 psx_gte_write_data(&g.s, r, word_arg(value, "write_data", "value"));
             },
-            "write_data($self, reg, value, /)\n--\n\n"
+            "write_data(self, reg, value, /)\n--\n\n"
             "Writes data register `reg` (MTC2, LWC2): the word is stored whole, except that SXYP\n"
             "pushes the screen XY FIFO, IRGB also sets IR1-IR3 from its 5-bit fields, LZCS also\n"
             "sets LZCR to its leading-bit count, and ORGB and LZCR ignore the write.")
         .def(
             "read_ctrl", [](const Gte &g, py::handle reg) { return psx_gte_read_ctrl(&g.s, register_arg(reg, "read_ctrl", "reg")); },
-            "read_ctrl($self, reg, /)\n--\n\n"
+            "read_ctrl(self, reg, /)\n--\n\n"
             "Control register `reg` (CFC2): RT33, L33, LB3, H, DQA, ZSF3 and ZSF4 sign-extended\n"
             "from 16 bits (H too: the hardware reads it that way), the others the stored word.")
         .def(
@@ -178,11 +178,11 @@ void bind_gte(py::module_ &m) {
                 const int r = register_arg(reg, "write_ctrl", "reg");
                 psx_gte_write_ctrl(&g.s, r, word_arg(value, "write_ctrl", "value"));
             },
-            "write_ctrl($self, reg, value, /)\n--\n\n"
+            "write_ctrl(self, reg, value, /)\n--\n\n"
             "Writes control register `reg` (CTC2), the word whole, except FLAG: it keeps bits\n"
             "12-30 of the value and recomputes bit 31 from them.")
         .def("command", &command,
-             "command($self, word, /)\n--\n\n"
+             "command(self, word, /)\n--\n\n"
              "Runs one command word (COP2): bits 0-5 the opcode, bit 10 lm, bits 13-18 MVMVA's\n"
              "cv, v and mx, bit 19 sf (psx_gte.word builds one). FLAG is cleared first and holds\n"
              "this command's bits afterwards. Any 32-bit word is valid: an unrecognised opcode\n"
@@ -194,19 +194,19 @@ void bind_gte(py::module_ &m) {
                                "control registers 0-31. A copy: changing it changes nothing here (load_state\n"
                                "stores one back). Rows of the arrays psx_gte.run takes have this layout.")
         .def("load_state", &load_state,
-             "load_state($self, state, /)\n--\n\n"
+             "load_state(self, state, /)\n--\n\n"
              "Stores 64 words as `state` gives them (a uint32 array of shape (64,), or a\n"
              "sequence of 64 integers), verbatim: a whole-record copy, not 64 register writes,\n"
              "so no side effect of a write applies. All are checked before any is stored.")
         .def("copy", &copy,
-             "copy($self, /)\n--\n\nA new Gte with this one's registers and hooks; the two are independent afterwards.")
-        .def("__copy__", &copy, "__copy__($self, /)\n--\n\nAs copy().")
+             "copy(self, /)\n--\n\nA new Gte with this one's registers and hooks; the two are independent afterwards.")
+        .def("__copy__", &copy, "__copy__(self, /)\n--\n\nAs copy().")
         .def(
             "__deepcopy__", [](const Gte &g, py::handle) { return g; },
-            "__deepcopy__($self, memo, /)\n--\n\nAs copy(): the hooks are shared, not copied.")
+            "__deepcopy__(self, memo, /)\n--\n\nAs copy(): the hooks are shared, not copied.")
         .def(
             "set_vertex_hook", [](Gte &g, py::handle fn) { g.vertex_hook = hook_arg(fn, "set_vertex_hook"); },
-            "set_vertex_hook($self, hook, /)\n--\n\n"
+            "set_vertex_hook(self, hook, /)\n--\n\n"
             "Sets this object's vertex hook, or clears it with None: RTPS and RTPT call\n"
             "hook(vx, vy, vz, sx2, sy2) after each vertex, with the vertex as read (signed\n"
             "16-bit) and the screen point just stored (-0x400..0x3FF). The hook may read this\n"
@@ -214,7 +214,7 @@ void bind_gte(py::module_ &m) {
             "other objects, whose own hooks apply to them.")
         .def(
             "set_precise_vertex_hook", [](Gte &g, py::handle fn) { g.precise_hook = hook_arg(fn, "set_precise_vertex_hook"); },
-            "set_precise_vertex_hook($self, hook, /)\n--\n\n"
+            "set_precise_vertex_hook(self, hook, /)\n--\n\n"
             "Sets this object's precise vertex hook, or clears it with None: RTPS and RTPT call\n"
             "hook(vertex) after each vertex, after the plain hook, with a PreciseVertex holding\n"
             "the screen sums with 16 fraction bits, the depth before its clamp and the divider's\n"
