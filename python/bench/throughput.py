@@ -2,14 +2,17 @@
 
     python bench/throughput.py [--records N] [--rounds R] [--cxx c++]
 
-Makes N game-like records and N records of random words (fixed seeds), writes each
-set to a file, and for RTPS, NCDT and MVMVA times psx_gte.run over a fresh copy of
-the set (best of R rounds) and bench/c_loop.cpp, compiled here from the module's
-sources with -O3 as the package is, over the same file. Then two threads each run
-half the records at once, which only the GIL's release lets overlap.
+Makes N game-like records and N records of random words (fixed seeds) and, for RTPS,
+NCDT and MVMVA, times psx_gte.run and the C++ loops of bench/c_loop.cpp (compiled
+here from the module's sources with -O3 -fPIC, as the extension is, and called
+through ctypes) over a fresh copy of the same array, the three taking their rounds
+in turn; each figure is the best of R rounds, since load from elsewhere only adds
+time. Then two threads each run half the records at once, which only the GIL's
+release lets overlap.
 """
 
 import argparse
+import ctypes
 import subprocess
 import sys
 import tempfile
@@ -74,39 +77,43 @@ def game_records(n, rng):
     return (s & 0xFFFF_FFFF).astype(np.uint32)
 
 
-def time_run(records, w, rounds):
-    best = 0.0
-    for _ in range(rounds):
-        work = records.copy()
-        start = time.perf_counter()
-        psx_gte.run(work, w)
-        best = max(best, len(records) / (time.perf_counter() - start))
-    return best
+def rate(loop, records):
+    """Records per second of loop(work) over a fresh copy of `records`."""
+    work = records.copy()
+    start = time.perf_counter()
+    loop(work)
+    return len(records) / (time.perf_counter() - start)
 
 
-def time_two_threads(records, w, rounds):
-    best = 0.0
-    for _ in range(rounds):
-        work = records.copy()
-        halves = np.array_split(work, 2)  # row blocks: each C-contiguous
-        threads = [threading.Thread(target=psx_gte.run, args=(h, w)) for h in halves]
-        start = time.perf_counter()
+def two_threads(w):
+    """run over two halves of the records at once, on two threads."""
+
+    def loop(work):
+        threads = [threading.Thread(target=psx_gte.run, args=(h, w)) for h in np.array_split(work, 2)]
         for t in threads:
             t.start()
         for t in threads:
             t.join()
-        best = max(best, len(records) / (time.perf_counter() - start))
-    return best
+
+    return loop
 
 
 def build_c_loop(cxx, folder):
+    """bench/c_loop.cpp and the module's sources as a shared library, loaded."""
     root = HERE.parent / "psx"  # the module's sources, as the package compiles them
-    out = folder / "c_loop"
-    command = [cxx, "-std=c++20", "-O3", "-DNDEBUG", f"-I{root.parent}", str(HERE / "c_loop.cpp"), "-o", str(out)]
-    command += sorted(str(p) for p in root.glob("gte_*.cpp"))
+    out = folder / "c_loop.so"
+    command = [cxx, "-std=c++20", "-O3", "-DNDEBUG", "-fPIC", "-shared", f"-I{root.parent}", str(HERE / "c_loop.cpp")]
+    command += sorted(str(p) for p in root.glob("gte_*.cpp")) + ["-o", str(out)]
     print("$", " ".join(command), flush=True)
     subprocess.run(command, check=True)
-    return out
+    library = ctypes.CDLL(str(out))
+    for name in ("c_loop_entry", "c_loop_command"):
+        getattr(library, name).argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint32]
+    return library
+
+
+def c_loop(function, w):
+    return lambda work: function(work.ctypes.data, len(work), w)
 
 
 def main():
@@ -124,21 +131,19 @@ def main():
     print(f"psx_gte {psx_gte.__version__}, Python {sys.version.split()[0]}, numpy {np.__version__}, "
           f"{args.records:,} records, best of {args.rounds} rounds; records per second:")
     with tempfile.TemporaryDirectory() as tmp:
-        folder = Path(tmp)
-        c_loop = build_c_loop(args.cxx, folder)
-        print(f"{'records':<13} {'command':<6} {'run':>13} {'C loop':>13} {'C/run':>6} {'C command()':>13} "
+        library = build_c_loop(args.cxx, Path(tmp))
+        print(f"{'records':<13} {'command':<7} {'run':>12} {'C loop':>12} {'C/run':>6} {'C command()':>12} "
               f"{'run, 2 threads':>15}")
         for label, records in sets.items():
-            path = folder / "records.bin"
-            records.tofile(path)
-            out = subprocess.run([str(c_loop), str(path), str(args.rounds), *map(hex, WORDS.values())],
-                                 check=True, capture_output=True, text=True).stdout.split("\n")
-            for (name, w), line in zip(WORDS.items(), out):
-                _, _, entry, _, command = line.split()
-                ours = time_run(records, w, args.rounds)
-                two = time_two_threads(records, w, args.rounds)
-                print(f"{label:<13} {name:<6} {ours:>13,.0f} {float(entry):>13,.0f} {float(entry) / ours:>6.2f} "
-                      f"{float(command):>13,.0f} {two:>15,.0f}", flush=True)
+            for name, w in WORDS.items():
+                loops = [lambda work: psx_gte.run(work, w), c_loop(library.c_loop_entry, w),
+                         c_loop(library.c_loop_command, w), two_threads(w)]
+                best = [0.0] * len(loops)
+                for _ in range(args.rounds):
+                    best = [max(b, rate(loop, records)) for b, loop in zip(best, loops)]
+                ours, entry, command, two = best
+                print(f"{label:<13} {name:<7} {ours:>12,.0f} {entry:>12,.0f} {entry / ours:>6.2f} {command:>12,.0f} "
+                      f"{two:>15,.0f}", flush=True)
 
 
 if __name__ == "__main__":

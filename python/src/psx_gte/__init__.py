@@ -72,6 +72,11 @@ def _enum(kind, name, members, doc):
     return made
 
 
+def _numbered(names):
+    """(name, value) pairs of names numbered from 0, as a field's values are."""
+    return [(n, i) for i, n in enumerate(names)]
+
+
 # The names are the module's own (psx_gte_data_register_name and the header's lists).
 Data = _enum(
     enum.IntEnum,
@@ -105,22 +110,12 @@ Op = _enum(
 Mx = _enum(
     enum.IntEnum,
     "Mx",
-    [(n, i) for i, n in enumerate(_core.MX_NAMES)],
-    "MVMVA's matrix (the mx field): rotation, light, light colour, and RESERVED, which the\n"
-    "hardware fills from RGBC's red, IR0, RT13 and RT22.",
+    _numbered(_core.MX_NAMES),
+    "MVMVA's matrix (the mx field): rotation, light, light colour, and RESERVED, no stored\n"
+    "matrix: the hardware multiplies by a mix of RGBC's red, IR0, RT13 and RT22.",
 )
-V = _enum(
-    enum.IntEnum,
-    "V",
-    [(n, i) for i, n in enumerate(_core.V_NAMES)],
-    "MVMVA's vector (the v field): V0, V1, V2, or IR (IR1-IR3).",
-)
-Cv = _enum(
-    enum.IntEnum,
-    "Cv",
-    [(n, i) for i, n in enumerate(_core.CV_NAMES)],
-    "MVMVA's translation (the cv field): TR, BK, FC, or NONE.",
-)
+V = _enum(enum.IntEnum, "V", _numbered(_core.V_NAMES), "MVMVA's vector (the v field): V0, V1, V2, or IR (IR1-IR3).")
+Cv = _enum(enum.IntEnum, "Cv", _numbered(_core.CV_NAMES), "MVMVA's translation (the cv field): TR, BK, FC, or NONE.")
 
 
 class Field(NamedTuple):
