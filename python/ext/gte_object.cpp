@@ -121,6 +121,26 @@ void load_state(Gte &g, py::handle words) {
 
 Gte copy(const Gte &g) { return g; }
 
+// A hook that refers to its own object (to read its registers) makes a cycle
+// through this object, so the collector must see the hooks to free both.
+void collect_hooks(PyHeapTypeObject *heap_type) {
+    PyTypeObject *type = &heap_type->ht_type;
+    type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+    type->tp_traverse = [](PyObject *self, visitproc visit, void *arg) -> int {
+        Py_VISIT(Py_TYPE(self)); // instances of heap types hold their type
+        const Gte &g = py::cast<const Gte &>(py::handle(self));
+        Py_VISIT(g.vertex_hook.ptr());
+        Py_VISIT(g.precise_hook.ptr());
+        return 0;
+    };
+    type->tp_clear = [](PyObject *self) -> int {
+        Gte &g = py::cast<Gte &>(py::handle(self));
+        g.vertex_hook = py::object();
+        g.precise_hook = py::object();
+        return 0;
+    };
+}
+
 } // namespace
 
 void bind_gte(py::module_ &m) {
@@ -138,7 +158,7 @@ void bind_gte(py::module_ &m) {
     precise_vertex_type = vertex.inc_ref().ptr(); // kept for the life of the process
     m.attr("PreciseVertex") = vertex;
 
-    py::class_<Gte>(m, "Gte",
+    py::class_<Gte>(m, "Gte", py::custom_type_setup(collect_hooks),
                     "One GTE: 32 data and 32 control registers, all 0 when made, and this object's\n"
                     "vertex hooks. The methods map the CPU's coprocessor instructions: MTC2/LWC2 is\n"
                     "write_data, MFC2/SWC2 read_data, CTC2 write_ctrl, CFC2 read_ctrl, COP2 command.\n\n"

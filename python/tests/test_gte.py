@@ -1,8 +1,10 @@
 """Gte: register moves, state, copies and per-object hooks."""
 
 import copy
+import gc
 import sys
 import threading
+import weakref
 
 import numpy as np
 import pytest
@@ -245,3 +247,17 @@ def test_a_hook_may_replace_itself_and_read_registers():
     gte.set_vertex_hook(first)
     gte.command(RTPT)
     assert seen == [("first", 1000, 0), ("second", 1), ("second", 2)]
+
+
+def test_an_object_whose_hook_refers_to_it_is_collected():
+    class Marker:
+        pass
+
+    def make_cycle():
+        gte, marker = Gte(), Marker()
+        gte.set_vertex_hook(lambda *_: (gte.read_data(Data.SZ3), marker))  # gte -> hook -> gte
+        return weakref.ref(marker)
+
+    gone = make_cycle()
+    gc.collect()
+    assert gone() is None
