@@ -121,6 +121,17 @@ void load_state(Gte &g, py::handle words) {
 
 Gte copy(const Gte &g) { return g; }
 
+// The register moves, each through its C function, with errors naming it.
+template <uint32_t (*Read)(const psx_gte_state *, int)> auto reader(const char *name) {
+    return [name](const Gte &g, py::handle reg) { return Read(&g.s, register_arg(reg, name, "reg")); };
+}
+template <void (*Write)(psx_gte_state *, int, uint32_t)> auto writer(const char *name) {
+    return [name](Gte &g, py::handle reg, py::handle value) {
+        const int r = register_arg(reg, name, "reg");
+        Write(&g.s, r, word_arg(value, name, "value"));
+    };
+}
+
 // A hook that refers to its own object (to read its registers) makes a cycle
 // through this object, so the collector must see the hooks to free both.
 void collect_hooks(PyHeapTypeObject *heap_type) {
@@ -171,33 +182,21 @@ void bind_gte(py::module_ &m) {
         .def(
             "reset", [](Gte &g) { psx_gte_reset(&g.s); },
             "reset(self, /)\n--\n\nSets all 64 registers to 0. The hooks stay set.")
-        .def(
-            "read_data", [](const Gte &g, py::handle reg) { return psx_gte_read_data(&g.s, register_arg(reg, "read_data", "reg")); },
+        .def("read_data", reader<psx_gte_read_data>("read_data"),
             "read_data(self, reg, /)\n--\n\n"
             "Data register `reg` as the CPU reads it (MFC2, SWC2): VZ0-VZ2 and IR0-IR3\n"
             "sign-extended from 16 bits, OTZ and SZ0-SZ3 zero-extended, SXYP returns SXY2, IRGB\n"
             "and ORGB the 15-bit colour packed from IR1-IR3, the others the stored word.")
-        .def(
-            "write_data",
-            [](Gte &g, py::handle reg, py::handle value) {
-                const int r = register_arg(reg, "write_data", "reg");
-                psx_gte_write_data(&g.s, r, word_arg(value, "write_data", "value"));
-            },
+        .def("write_data", writer<psx_gte_write_data>("write_data"),
             "write_data(self, reg, value, /)\n--\n\n"
             "Writes data register `reg` (MTC2, LWC2): the word is stored whole, except that SXYP\n"
             "pushes the screen XY FIFO, IRGB also sets IR1-IR3 from its 5-bit fields, LZCS also\n"
             "sets LZCR to its leading-bit count, and ORGB and LZCR ignore the write.")
-        .def(
-            "read_ctrl", [](const Gte &g, py::handle reg) { return psx_gte_read_ctrl(&g.s, register_arg(reg, "read_ctrl", "reg")); },
+        .def("read_ctrl", reader<psx_gte_read_ctrl>("read_ctrl"),
             "read_ctrl(self, reg, /)\n--\n\n"
             "Control register `reg` (CFC2): RT33, L33, LB3, H, DQA, ZSF3 and ZSF4 sign-extended\n"
             "from 16 bits (H too: the hardware reads it that way), the others the stored word.")
-        .def(
-            "write_ctrl",
-            [](Gte &g, py::handle reg, py::handle value) {
-                const int r = register_arg(reg, "write_ctrl", "reg");
-                psx_gte_write_ctrl(&g.s, r, word_arg(value, "write_ctrl", "value"));
-            },
+        .def("write_ctrl", writer<psx_gte_write_ctrl>("write_ctrl"),
             "write_ctrl(self, reg, value, /)\n--\n\n"
             "Writes control register `reg` (CTC2), the word whole, except FLAG: it keeps bits\n"
             "12-30 of the value and recomputes bit 31 from them.")
