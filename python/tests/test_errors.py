@@ -1,0 +1,67 @@
+"""Bad input: the exception type and a message naming the function and the argument."""
+
+import numpy as np
+import pytest
+
+import psx_gte
+from psx_gte import Gte
+
+gte = Gte()
+records = np.zeros((2, 64), np.uint32)
+
+CASES = [
+    # Not integers: TypeError.
+    (lambda: gte.write_data(1.5, 0), TypeError, "write_data: reg must be an integer, got float 1.5"),
+    (lambda: gte.write_data(0, "3"), TypeError, "write_data: value must be an integer, got str '3'"),
+    (lambda: gte.read_ctrl(None), TypeError, "read_ctrl: reg must be an integer, got NoneType"),
+    (lambda: gte.command(True), TypeError, "command: word must be an integer, got bool True"),
+    (lambda: gte.write_ctrl(0, np.float32(1)), TypeError, "write_ctrl: value must be an integer, got numpy.float32"),
+    (lambda: psx_gte.unr_divide(1, 2.0), TypeError, "unr_divide: d must be an integer"),
+    (lambda: psx_gte.word("RTPS"), TypeError, "word: op must be an integer"),
+    (lambda: psx_gte.disassemble(1j), TypeError, "disassemble: word must be an integer"),
+    (lambda: psx_gte.flag_bit_name(3.0), TypeError, "flag_bit_name: bit must be an integer"),
+    (lambda: gte.load_state([0] * 63 + ["x"]), TypeError, r"load_state: state\[63\] must be an integer"),
+    (lambda: gte.load_state(5), TypeError, "load_state: state must be a uint32 array or a sequence of 64 integers, got int"),
+    (lambda: gte.set_vertex_hook(5), TypeError, "set_vertex_hook: hook must be callable or None, got int"),
+    (lambda: psx_gte.run(records.tolist(), 1), TypeError, "run: states must be a numpy.ndarray, got list"),
+    (lambda: psx_gte.run(records, 1.0), TypeError, "run: word must be an integer"),
+    # Integers out of range: ValueError.
+    (lambda: gte.write_data(0, 2**32), ValueError, r"write_data: value must be a 32-bit word, -2\*\*31 .. 2\*\*32-1, got 4294967296"),
+    (lambda: gte.write_ctrl(0, -(2**31) - 1), ValueError, "write_ctrl: value must be a 32-bit word, .* got -2147483649"),
+    (lambda: gte.command(2**64), ValueError, "command: word must be a 32-bit word"),
+    (lambda: psx_gte.unr_divide(-(2**40), 1), ValueError, "unr_divide: n must be a 32-bit word"),
+    (lambda: psx_gte.word(64), ValueError, r"word: op must be in 0\.\.63, got 64"),
+    (lambda: psx_gte.word(1, sf=2), ValueError, r"word: sf must be in 0\.\.1, got 2"),
+    (lambda: psx_gte.word(1, cv=-1), ValueError, r"word: cv must be in 0\.\.3, got -1"),
+    (lambda: gte.load_state([0] * 65), ValueError, "load_state: state must hold 64 words, got 65"),
+    (lambda: gte.load_state([0] * 63 + [2**32]), ValueError, r"load_state: state\[63\] must be a 32-bit word"),
+    # Arrays of the wrong shape, dtype or layout: ValueError.
+    (lambda: gte.load_state(np.zeros(64, np.int64)), ValueError, "load_state: state must be of dtype uint32 .*got int64"),
+    (lambda: gte.load_state(np.zeros((2, 32), np.uint32)), ValueError, r"load_state: state must be of shape \(64,\), got \(2, 32\)"),
+    (lambda: psx_gte.run(np.zeros((2, 63), np.uint32), 1), ValueError, r"run: states must be of shape \(N, 64\), got \(2, 63\)"),
+    (lambda: psx_gte.run(np.zeros(64, np.uint32), 1), ValueError, r"run: states must be of shape \(N, 64\), got \(64,\)"),
+    (lambda: psx_gte.run(np.zeros((2, 64), np.int32), 1), ValueError, "run: states must be of dtype uint32 .*got int32"),
+    (lambda: psx_gte.run(np.zeros((2, 64), ">u4"), 1), ValueError, r"run: states must be of dtype uint32 \(native byte order\), got >u4"),
+    (lambda: psx_gte.run(np.zeros((64, 2), np.uint32).T, 1), ValueError, "run: states must be C-contiguous"),
+    (lambda: psx_gte.run(np.zeros((2, 128), np.uint32)[:, ::2], 1), ValueError, "run: states must be C-contiguous"),
+    (lambda: psx_gte.run(np.frombuffer(bytes(513), np.uint32, 128, 1).reshape(2, 64), 1), ValueError, "run: states must be aligned"),
+    (lambda: psx_gte.run(np.frombuffer(bytes(512), np.uint32).reshape(2, 64), 1), ValueError, "run: states must be writable"),
+    (lambda: psx_gte.unr_divide_array([1.5], [1]), ValueError, "unr_divide_array: n must be an array of integers, got dtype float64"),
+    (lambda: psx_gte.unr_divide_array([1], [2**33]), ValueError, r"unr_divide_array: d must hold 32-bit words, .* got values 8589934592"),
+    (lambda: psx_gte.unr_divide_array([1, 2], [1, 2, 3]), ValueError, r"unr_divide_array: n and d must broadcast together, got shapes \(2,\) and \(3,\)"),
+]
+
+
+@pytest.mark.parametrize("call, error, message", CASES, ids=[c[2][:48] for c in CASES])
+def test_bad_input_is_named(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_nothing_is_stored_on_bad_input():
+    g = Gte()
+    g.write_data(0, 7)
+    for bad in (lambda: g.write_data(0, 2**32), lambda: g.write_data(0.0, 1), lambda: g.command(-(2**31) - 1)):
+        with pytest.raises((TypeError, ValueError)):
+            bad()
+    assert g.read_data(0) == 7 and not g.state[1:].any()

@@ -1,0 +1,45 @@
+"""A consumer that mypy --strict checks against the package's stubs (test_typing.py)."""
+
+from typing import List, Optional
+
+import numpy as np
+import numpy.typing as npt
+
+import psx_gte
+from psx_gte import CommandInfo, Ctrl, Data, Flag, Gte, Op, PreciseVertex, word
+
+gte = Gte()
+gte.write_ctrl(Ctrl.H, 1000)
+gte.write_data(Data.VZ0, np.uint16(1000))
+gte.command(word(Op.RTPS, sf=1))
+sxy2: int = gte.read_data(Data.SXY2)
+flag = Flag(gte.read_ctrl(Ctrl.FLAG))
+errors: bool = Flag.ERROR in flag
+state: npt.NDArray[np.uint32] = gte.state
+gte.load_state(state)
+gte.load_state([0] * 64)
+twin: Gte = gte.copy()
+
+vertices: List[PreciseVertex] = []
+gte.set_vertex_hook(lambda vx, vy, vz, sx2, sy2: None)
+gte.set_precise_vertex_hook(vertices.append)
+gte.set_vertex_hook(None)
+
+records = np.zeros((4, 64), np.uint32)
+psx_gte.run(records, word(Op.NCDT, sf=1, lm=1))
+quotients: npt.NDArray[np.uint32] = psx_gte.unr_divide_array(np.arange(10), 3)
+info: CommandInfo = psx_gte.describe_command(Op.MVMVA)
+mnemonic: Optional[str] = info.mnemonic
+registers: List[Data] = list(info.data_registers_read())
+text: str = psx_gte.disassemble(0x80001) + psx_gte.__version__
+name: Optional[str] = psx_gte.flag_bit_name(17)
+
+def one_argument(vx: int) -> None: ...
+
+
+# Each line below is wrong; strict mode reports an ignore that silences nothing, so
+# stubs that accepted one of them would fail the check.
+gte.read_data("SXY2")  # type: ignore[arg-type]
+gte.set_vertex_hook(one_argument)  # type: ignore[arg-type]
+psx_gte.word(Op.RTPS, 1)  # type: ignore[misc]
+bad: str = gte.read_ctrl(0)  # type: ignore[assignment]
