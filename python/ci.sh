@@ -37,7 +37,7 @@ sdist=$(ls "$work"/dist/*.tar.gz)
 wheel=$(ls "$work"/dist/*.whl)
 ls -l "$sdist" "$wheel"
 # The sdist carries the module's sources as files, not the repository's symlink.
-for f in psx/gte.h psx/CMakeLists.txt psx/gte_rtp.cpp psx/private/gte_arith.h ext/gte_object.cpp; do
+for f in psx/gte.h psx/gte_rtp.cpp psx/private/gte_arith.h ext/gte_object.cpp; do
   tar -tzvf "$sdist" | grep -E "^-.* psx[-_]gte-[^/]+/$f\$" >/dev/null || { echo "python/ci.sh: $sdist lacks $f as a file" >&2; exit 1; }
 done
 

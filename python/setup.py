@@ -11,12 +11,11 @@ HERE = Path(__file__).resolve().parent
 
 
 def module_sources():
-    """The module's sources, from the one list every build of it uses (psx/CMakeLists.txt)."""
-    cmake = (HERE / "psx" / "CMakeLists.txt").read_text()
-    listed = re.search(r"set\(sources\s+([^)]*)\)", cmake)
-    if listed is None:
-        raise SystemExit("setup.py: psx/CMakeLists.txt lists no module sources (set(sources ...))")
-    return [f"psx/{name}" for name in listed.group(1).split()]
+    """The module's sources: every .cpp file of psx/, as every build of it takes them."""
+    sources = sorted(f"psx/{p.name}" for p in (HERE / "psx").glob("*.cpp"))
+    if not sources:
+        raise SystemExit("setup.py: psx/ holds no .cpp file")
+    return sources
 
 
 def version():

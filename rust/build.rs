@@ -3,20 +3,6 @@
 use std::fs;
 use std::path::{Path, PathBuf};
 
-// The module's sources, as psx/CMakeLists.txt lists them.
-const SOURCES: [&str; 10] = [
-    "gte_registers.cpp",
-    "gte_unr.cpp",
-    "gte_command.cpp",
-    "gte_describe.cpp",
-    "gte_geometry.cpp",
-    "gte_rtp.cpp",
-    "gte_mvmva.cpp",
-    "gte_color.cpp",
-    "gte_disasm.cpp",
-    "gte_version.cpp",
-];
-
 fn main() {
     let root = PathBuf::from(std::env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
     let psx = root.join("psx");
@@ -31,12 +17,21 @@ fn main() {
     } else {
         build.flag("-std=c++20").flag("-fvisibility=hidden").flag("-fvisibility-inlines-hidden");
     }
-    for source in SOURCES {
-        build.file(psx.join(source));
+    // The module is every .cpp file of psx/, as every build of it takes it.
+    let mut sources: Vec<PathBuf> = fs::read_dir(&psx)
+        .expect("psx/ holds the module's sources")
+        .map(|entry| entry.expect("a readable entry of psx/").path())
+        .filter(|path| path.extension().map_or(false, |e| e == "cpp"))
+        .collect();
+    sources.sort();
+    assert!(!sources.is_empty(), "no .cpp file in {}", psx.display());
+    for source in &sources {
+        build.file(source);
     }
     build.compile("psx_gte");
 
-    for input in SOURCES.iter().chain(&["gte.h", "private"]) {
+    println!("cargo:rerun-if-changed=psx");
+    for input in ["gte.h", "private"] {
         println!("cargo:rerun-if-changed=psx/{input}");
     }
     // For crates that build C against the same module (`links = "psx_gte"`): DEP_PSX_GTE_INCLUDE.

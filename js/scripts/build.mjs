@@ -102,6 +102,11 @@ function askModule(bytes) {
   if (Object.keys(op).length === 0 || Object.keys(fields).length === 0 || flag.ERROR !== 0x80000000) {
     throw new Error('the module describes no command, no field or no FLAG bit 31');
   }
+  // The package's version is the module's (psx/gte.h): package.json must say it again.
+  const packaged = JSON.parse(readFileSync(join(packageDir, 'package.json'), 'utf8')).version;
+  if (packaged !== constants.version) {
+    throw new Error(`package.json says version ${packaged}, the module (psx/gte.h) ${constants.version}`);
+  }
   return constants;
 }
 
