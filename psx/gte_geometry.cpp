@@ -51,8 +51,9 @@ struct Sqr {
         uint32_t flag = 0;
         const MacIr in = ir_of(s);
         MacIr out;
-        for (int n = 1; n <= 3; ++n)
-            mac_ir(out, n, int64_t{in.ir[n - 1]} * in.ir[n - 1], Shift, Lm, flag);
+        mac_ir(out, 1, int64_t{in.ir[0]} * in.ir[0], Shift, Lm, flag);
+        mac_ir(out, 2, int64_t{in.ir[1]} * in.ir[1], Shift, Lm, flag);
+        mac_ir(out, 3, int64_t{in.ir[2]} * in.ir[2], Shift, Lm, flag);
         store(s, out);
         return flag;
     }
