@@ -60,10 +60,12 @@ PSX_GTE_INLINE void clamp_irs(MacIr &v, int lm, uint32_t &flag) {
     v.ir[2] = clamp_ir(3, v.mac[2], lm, flag);
 }
 
-// MACn clamped at 0 as a select, its IRn flag from the sign.
+// MACn clamped at 0, its IRn flag from the sign, in bit operations: as
+// std::max GCC shares the sign test with the flag's and branches on it.
 PSX_GTE_INLINE int32_t ir_at_least_zero(int n, int32_t mac, uint32_t &flag) {
-    flag |= sign_to(mac, FLAG_IR_SAT[n]);
-    return std::max(mac, 0);
+    const uint32_t negative = static_cast<uint32_t>(mac >> 31); // all ones below 0
+    flag |= negative & FLAG_IR_SAT[n];
+    return static_cast<int32_t>(static_cast<uint32_t>(mac) & ~negative);
 }
 
 // How a step compiles the clamps that real scenes fire on a large share of
@@ -88,8 +90,11 @@ PSX_GTE_INLINE void clamp_ir_lit(MacIr &v, int lm, uint32_t &flag) {
     v.ir[0] = ir_at_least_zero(1, v.mac[0], flag);
     v.ir[1] = ir_at_least_zero(2, v.mac[1], flag);
     v.ir[2] = ir_at_least_zero(3, v.mac[2], flag);
-    if ((v.ir[0] | v.ir[1] | v.ir[2]) > IR_MAX) [[unlikely]]
-        clamp_irs(v, lm, flag); // rare: both bounds again, from the MACs
+    if ((v.ir[0] | v.ir[1] | v.ir[2]) > IR_MAX) [[unlikely]] {
+        v.ir[0] = clamp_bit(v.ir[0], 0, IR_MAX, FLAG_IR1_SAT, flag);
+        v.ir[1] = clamp_bit(v.ir[1], 0, IR_MAX, FLAG_IR2_SAT, flag);
+        v.ir[2] = clamp_bit(v.ir[2], 0, IR_MAX, FLAG_IR3_SAT, flag);
+    }
 }
 
 // IR1-IR3 as the record holds them, for the steps that start from them.
