@@ -183,35 +183,29 @@ struct Cc : ColorCommand<Cc> {
 };
 
 // GPF and GPL: IR0 times IR1-IR3, pushed; GPL first widens MACn and scales it
-// up by the shift, and adds the product to it. IR0 * IRn stays within 2^30,
-// so only GPL's sums with sf set and a MAC outside the safe components can
-// leave 44 bits: one test of the three MACs spares the others every test.
+// up by the shift, and adds the product to it. GPF's products stay within
+// 2^30 and need no 44-bit test; GPL's sums are tested. (One test of GPL's three
+// MACs, sparing the sums theirs while the MACs are safe components, counted no
+// fewer instructions on game-like records and 11 more on overflow-heavy ones.)
 template <bool AddsMac, Clamp C>
 struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, C>> {
-    template <bool Checked, int Shift, int Lm>
+    template <int Shift, int Lm>
     static PSX_GTE_INLINE void row(const psx_gte_state &s, MacIr &out, int n, int64_t ir0, int32_t ir, uint32_t &flag) {
-        const int64_t v = (AddsMac ? int64_t{s.data[MAC1 + n - 1]} << Shift : 0) + ir0 * ir;
-        if constexpr (Checked)
-            mac_ir(out, n, v, Shift, Lm, flag);
+        if constexpr (AddsMac)
+            mac_ir(out, n, (int64_t{s.data[MAC1 + n - 1]} << Shift) + ir0 * ir, Shift, Lm, flag);
         else
-            row_mac_ir(out, n, v, Shift, Lm, flag);
-    }
-    template <bool Checked, int Shift, int Lm>
-    static PSX_GTE_INLINE MacIr rows(psx_gte_state &s, uint32_t &flag) {
-        const int64_t ir0 = load_low16s(s.data[IR0]);
-        const MacIr in = ir_of(s);
-        MacIr out;
-        row<Checked, Shift, Lm>(s, out, 1, ir0, in.ir[0], flag);
-        row<Checked, Shift, Lm>(s, out, 2, ir0, in.ir[1], flag);
-        row<Checked, Shift, Lm>(s, out, 3, ir0, in.ir[2], flag);
-        push_color<C>(s, out, flag);
-        return out;
+            row_mac_ir(out, n, ir0 * ir, Shift, Lm, flag);
     }
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        if (!AddsMac || Shift == 0 || components_safe(&s.data[MAC1])) [[likely]]
-            return rows<false, Shift, Lm>(s, flag);
-        return rows<true, Shift, Lm>(s, flag);
+        const int64_t ir0 = load_low16s(s.data[IR0]);
+        const MacIr in = ir_of(s);
+        MacIr out;
+        row<Shift, Lm>(s, out, 1, ir0, in.ir[0], flag);
+        row<Shift, Lm>(s, out, 2, ir0, in.ir[1], flag);
+        row<Shift, Lm>(s, out, 3, ir0, in.ir[2], flag);
+        push_color<C>(s, out, flag);
+        return out;
     }
 };
 struct Gpf : GeneralPurpose<false, Clamp::select> {};
