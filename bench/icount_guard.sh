@@ -27,7 +27,7 @@ o3=${1:-build/icount-o3}
 o2=${2:-build/icount-o2}
 if $build; then
     cmake --preset bench -B "$o3" -DPSX_GTE_BENCH_HOST_BUILDS=OFF >/dev/null
-    cmake --preset bench-gcc-o2 -B "$o2" -DPSX_GTE_BENCH_HOST_BUILDS=OFF >/dev/null
+    cmake --preset bench-gcc-o2 -B "$o2" >/dev/null
     cmake --build "$o3" --target gte_icount
     cmake --build "$o2" --target gte_icount
 fi
