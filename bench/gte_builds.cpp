@@ -1,7 +1,7 @@
 // The module as hosts build it, timed side by side in one program: the same
 // sources compiled by GCC -O3 (the bench preset's build, the yardstick), GCC
 // -O2 (Linux distributions), GCC -O2 -g (CMake's RelWithDebInfo) and Clang
-// -O2, and, when the build was given an earlier tree, that tree at GCC -O3;
+// -O2, and, when the build was given an earlier tree, that tree at GCC -O3 and -O2;
 // each linked in under its own prefix (bench/rename_module.sh). Every command
 // row and the game frame of the benchmarks run on each build in interleaved
 // rounds, the order of the builds turning from round to round, so that load
