@@ -200,24 +200,30 @@ inline constexpr uint32_t FRAME_RTPT = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPT, 1, 
                           FRAME_MVMVA = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_MVMVA, 1, 0, PSX_GTE_MX_LLM, PSX_GTE_V_V0,
                                                              PSX_GTE_CV_NONE) | 0x400000u,
                           FRAME_RTPS = PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPS, 1, 0, 0, 0, 0) | 0x100000u;
+// One command of the polygon, inlined where its word is a constant (as a
+// lambda, GCC -O2 calls it, and a recompiling host's slot is looked up at run time).
+template <class Impl>
+PSX_GTE_BENCH_INLINE void frame_command(psx_gte_state &s, uint32_t word, Cost &cost) {
+    Impl::command(&s, word);
+    cost.cycles += Impl::cycles(word);
+    ++cost.commands;
+}
 template <class Impl>
 PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32_t index, uint32_t *out, Cost &cost) {
-    auto run = [&](uint32_t word) {
-        Impl::command(&s, word);
-        cost.cycles += Impl::cycles(word);
-        ++cost.commands;
-    };
     for (int r = 0; r < 6; ++r)
         Impl::write_data(&s, r, mesh[r]);
-    run(FRAME_RTPT);
-    run(FRAME_NCLIP);
+    frame_command<Impl>(s, FRAME_RTPT, cost);
+    frame_command<Impl>(s, FRAME_NCLIP, cost);
     if (static_cast<int32_t>(Impl::read_data(&s, PSX_GTE_MAC0)) > 0 || (index & 1) != 0) {
-        run(FRAME_AVSZ3);
+        frame_command<Impl>(s, FRAME_AVSZ3, cost);
         out[0] = Impl::read_data(&s, PSX_GTE_OTZ);
         for (int r = 0; r < 6; ++r)
             Impl::write_data(&s, r, mesh[6 + r]);
         Impl::write_data(&s, PSX_GTE_RGBC, mesh[12]);
-        run((index & 2) != 0 ? FRAME_NCCT : FRAME_NCDT);
+        if ((index & 2) != 0)
+            frame_command<Impl>(s, FRAME_NCCT, cost);
+        else
+            frame_command<Impl>(s, FRAME_NCDT, cost);
         for (int r = 0; r < 3; ++r)
             out[1 + r] = Impl::read_data(&s, PSX_GTE_RGB0 + r);
     }
@@ -226,8 +232,8 @@ PSX_GTE_BENCH_INLINE void polygon(psx_gte_state &s, const uint32_t *mesh, uint32
     if ((index & 7) == 0) {
         Impl::write_data(&s, PSX_GTE_VXY0, mesh[0]);
         Impl::write_data(&s, PSX_GTE_VZ0, mesh[1]);
-        run(FRAME_MVMVA);
-        run(FRAME_RTPS);
+        frame_command<Impl>(s, FRAME_MVMVA, cost);
+        frame_command<Impl>(s, FRAME_RTPS, cost);
         out[7] = Impl::read_data(&s, PSX_GTE_SXY2);
         out[8] = Impl::read_ctrl(&s, PSX_GTE_FLAG);
     }
@@ -294,13 +300,21 @@ struct Recompiled {
             costs[i] = psx_gte_command_cycles(words[i]);
         }
     }
-    // The slot of a word, found while compiling where the word is a constant, as translated code has it.
+    // The slot of a word, found while compiling where the word is a constant, as translated code has it
+    // (a switch, which every optimisation level folds; GCC -O2 keeps a search of `words` as a loop).
     static constexpr size_t slot(uint32_t c) {
-        for (size_t i = 0; i < WORDS; ++i)
-            if (words[i] == c)
-                return i;
-        std::abort(); // a word the frame does not issue
+        switch (c) {
+        case words[0]: return 0;
+        case words[1]: return 1;
+        case words[2]: return 2;
+        case words[3]: return 3;
+        case words[4]: return 4;
+        case words[5]: return 5;
+        case words[6]: return 6;
+        default: std::abort(); // a word the frame does not issue
+        }
     }
+    static_assert(WORDS == 7, "a case of slot() for each word");
     static PSX_GTE_BENCH_INLINE void command(psx_gte_state *s, uint32_t c) { entries[slot(c)](s, c); }
     static PSX_GTE_BENCH_INLINE uint32_t cycles(uint32_t c) { return costs[slot(c)]; }
     static PSX_GTE_BENCH_INLINE uint32_t read_data(const psx_gte_state *s, int r) {

@@ -8,6 +8,10 @@ option(PSX_GTE_BUILD_TESTS "Build the self-test, unit tests, tools and examples 
 option(PSX_GTE_BUILD_CHECK "Build the conformance checker's library psx_gte_check (off: a smaller build for hosts)"
        ${PROJECT_IS_TOP_LEVEL})
 option(PSX_GTE_BUILD_BENCHMARKS "Build the benchmarks under bench/ (Google Benchmark; only the bench preset needs them)" OFF)
+option(PSX_GTE_BENCH_HOST_BUILDS "With the benchmarks, gte_builds: the module compiled as hosts compile it (GCC -O3, -O2, -O2 -g, Clang -O2), timed side by side; four more compiles of it"
+       ON)
+set(PSX_GTE_BENCH_BEFORE_DIR "" CACHE PATH
+    "An earlier source tree whose module gte_builds times beside the others, at GCC -O3 and -O2 (a before/after comparison)")
 option(PSX_GTE_FUZZ "Build the libFuzzer target (Clang): instruments every target, so everything runs slower" OFF)
 option(PSX_GTE_INSTALL "Generate install rules and package files (on for the top-level project)" ${PROJECT_IS_TOP_LEVEL})
 

@@ -15,10 +15,9 @@ PSX_GTE_INLINE MacIr light_step1(const psx_gte_state &s, int v, int shift, int l
     const int64_t z = load_low16s(s.data[VZ0 + 2 * v]);
     const MatrixView llm{&s.ctrl[L11L12]};
     MacIr out;
-    for (int n = 1; n <= 3; ++n) {
-        const int k = 3 * (n - 1);
-        out.mac[n - 1] = wrap32((llm(k) * x + llm(k + 1) * y + llm(k + 2) * z) >> shift);
-    }
+    out.mac[0] = wrap32((llm(0) * x + llm(1) * y + llm(2) * z) >> shift);
+    out.mac[1] = wrap32((llm(3) * x + llm(4) * y + llm(5) * z) >> shift);
+    out.mac[2] = wrap32((llm(6) * x + llm(7) * y + llm(8) * z) >> shift);
     clamp_ir_lit<Clamp::select>(out, lm, flag);
     return out;
 }
@@ -30,10 +29,8 @@ PSX_GTE_INLINE MacIr light_step1(const psx_gte_state &s, int v, int shift, int l
 // holds, where it is as common as in step 1.
 template <Clamp C = Clamp::branch>
 PSX_GTE_INLINE MacIr light_step2(const psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
-    const MatrixView lcm{&s.ctrl[LR1LR2]};
     MacIr out;
-    for (int n = 1; n <= 3; ++n)
-        out.mac[n - 1] = wrap32(matrix_row(n - 1, lcm, s.ctrl[RBK + n - 1], in.ir[0], in.ir[1], in.ir[2], flag) >> shift);
+    matrix_macs(out, MatrixView{&s.ctrl[LR1LR2]}, &s.ctrl[RBK], in.ir[0], in.ir[1], in.ir[2], shift, flag);
     clamp_ir_lit<C>(out, lm, flag);
     return out;
 }
@@ -186,18 +183,27 @@ struct Cc : ColorCommand<Cc> {
 };
 
 // GPF and GPL: IR0 times IR1-IR3, pushed; GPL first widens MACn and scales it
-// up by the shift, and adds the product to it.
+// up by the shift, and adds the product to it. GPF's products stay within
+// 2^30 and need no 44-bit test; GPL's sums are tested. (One test of GPL's three
+// MACs, sparing the sums theirs while the MACs are safe components, counted no
+// fewer instructions on game-like records and 11 more on overflow-heavy ones.)
 template <bool AddsMac, Clamp C>
 struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, C>> {
+    template <int Shift, int Lm>
+    static PSX_GTE_INLINE void row(const psx_gte_state &s, MacIr &out, int n, int64_t ir0, int32_t ir, uint32_t &flag) {
+        if constexpr (AddsMac)
+            mac_ir(out, n, (int64_t{s.data[MAC1 + n - 1]} << Shift) + ir0 * ir, Shift, Lm, flag);
+        else
+            row_mac_ir(out, n, ir0 * ir, Shift, Lm, flag);
+    }
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         const int64_t ir0 = load_low16s(s.data[IR0]);
         const MacIr in = ir_of(s);
         MacIr out;
-        for (int n = 1; n <= 3; ++n) {
-            const int64_t base = AddsMac ? int64_t{s.data[MAC0 + n]} << Shift : 0;
-            mac_ir(out, n, base + ir0 * in.ir[n - 1], Shift, Lm, flag);
-        }
+        row<Shift, Lm>(s, out, 1, ir0, in.ir[0], flag);
+        row<Shift, Lm>(s, out, 2, ir0, in.ir[1], flag);
+        row<Shift, Lm>(s, out, 3, ir0, in.ir[2], flag);
         push_color<C>(s, out, flag);
         return out;
     }

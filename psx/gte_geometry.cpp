@@ -50,9 +50,11 @@ struct Sqr {
     static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
         uint32_t flag = 0;
         const MacIr in = ir_of(s);
+        // The squares stay within 2^30: no 44-bit test.
         MacIr out;
-        for (int n = 1; n <= 3; ++n)
-            mac_ir(out, n, int64_t{in.ir[n - 1]} * in.ir[n - 1], Shift, Lm, flag);
+        row_mac_ir(out, 1, int64_t{in.ir[0]} * in.ir[0], Shift, Lm, flag);
+        row_mac_ir(out, 2, int64_t{in.ir[1]} * in.ir[1], Shift, Lm, flag);
+        row_mac_ir(out, 3, int64_t{in.ir[2]} * in.ir[2], Shift, Lm, flag);
         store(s, out);
         return flag;
     }

@@ -23,6 +23,18 @@ inline constexpr int translation_base[3] = {TRX, RBK, RFC};
 static_assert(PSX_GTE_CV_TR == 0 && PSX_GTE_CV_BK == 1 && PSX_GTE_CV_FC == 2);
 inline constexpr int32_t no_translation[3] = {0, 0, 0};
 
+// Row r with the far colour: the hardware drops the translation and first
+// column from the result, but their partial sum still raises MAC and IR flags.
+PSX_GTE_INLINE void far_color_row(MacIr &out, int r, MatrixView m, const int32_t *t, const int32_t *vec, int shift,
+                                  int lm, uint32_t &flag) {
+    const int k = 3 * (r - 1);
+    const int64_t partial = (int64_t{t[r - 1]} << FRACTION_BITS) + int64_t{m(k)} * vec[0];
+    flag |= acc_flags(r, partial);
+    const int32_t u = scaled_mac(partial, shift);
+    flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
+    mac_ir(out, r, int64_t{m(k + 1)} * vec[1] + int64_t{m(k + 2)} * vec[2], shift, lm, flag);
+}
+
 } // namespace
 
 struct Mvmva {
@@ -38,8 +50,9 @@ struct Mvmva {
         const int v = cmd_v(command);
         int32_t vec[3];
         if (v == PSX_GTE_V_IR) {
-            for (int i = 0; i < 3; ++i)
-                vec[i] = load_low16s(s.data[IR1 + i]);
+            vec[0] = load_low16s(s.data[IR1]);
+            vec[1] = load_low16s(s.data[IR2]);
+            vec[2] = load_low16s(s.data[IR3]);
         } else {
             vec[0] = load_low16s(s.data[VXY0 + 2 * v]);
             vec[1] = load_high16s(s.data[VXY0 + 2 * v]);
@@ -51,28 +64,17 @@ struct Mvmva {
 
         uint32_t flag = 0;
         if (cv != PSX_GTE_CV_FC) [[likely]] {
-            int64_t sum[3];
-            for (int r = 0; r < 3; ++r)
-                sum[r] = matrix_row(r, m, t[r], vec[0], vec[1], vec[2], flag);
             // Games use lm to light with MVMVA, where the clamp at 0 is common.
             MacIr out;
-            for (int r = 0; r < 3; ++r)
-                out.mac[r] = wrap32(sum[r] >> Shift);
+            matrix_macs(out, m, t, vec[0], vec[1], vec[2], Shift, flag);
             clamp_ir_lit<Clamp::select>(out, Lm, flag);
             store(s, out);
             return flag;
         }
         MacIr out;
-        for (int r = 1; r <= 3; ++r) {
-            // Far colour: the hardware drops the translation and first column from
-            // the result, but their partial sum still raises MAC and IR flags.
-            const int k = 3 * (r - 1);
-            const int64_t partial = (int64_t{t[r - 1]} << FRACTION_BITS) + int64_t{m(k)} * vec[0];
-            flag |= acc_flags(r, partial);
-            const int32_t u = scaled_mac(partial, Shift);
-            flag |= in_range(u, IR_MIN, IR_MAX) ? 0 : FLAG_IR_SAT[r]; // fixed bounds: lm plays no part
-            mac_ir(out, r, int64_t{m(k + 1)} * vec[1] + int64_t{m(k + 2)} * vec[2], Shift, Lm, flag);
-        }
+        far_color_row(out, 1, m, t, vec, Shift, Lm, flag);
+        far_color_row(out, 2, m, t, vec, Shift, Lm, flag);
+        far_color_row(out, 3, m, t, vec, Shift, Lm, flag);
         store(s, out);
         return flag;
     }

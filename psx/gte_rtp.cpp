@@ -56,19 +56,14 @@ PSX_GTE_INLINE Vertex project(const psx_gte_state &s, int n, uint32_t &flag) {
     v.vx = load_low16s(s.data[VXY0 + 2 * n]);
     v.vy = load_high16s(s.data[VXY0 + 2 * n]);
     v.vz = load_low16s(s.data[VZ0 + 2 * n]);
-    const MatrixView rt{&s.ctrl[RT11RT12]};
-    int64_t raw[3];
-    for (int i = 0; i < 3; ++i) {
-        raw[i] = matrix_row<Checked>(i, rt, s.ctrl[TRX + i], v.vx, v.vy, v.vz, flag);
-        v.r.mac[i] = wrap32(raw[i] >> Shift);
-    }
+    const int64_t row3 = matrix_macs<Checked>(v.r, MatrixView{&s.ctrl[RT11RT12]}, &s.ctrl[TRX], v.vx, v.vy, v.vz, Shift, flag);
     v.r.ir[0] = clamp_ir(1, v.r.mac[0], Lm, flag);
     v.r.ir[1] = clamp_ir(2, v.r.mac[1], Lm, flag);
     // IR3 is clamped without a flag; the flag follows the depth instead,
     // always taken with 12 fraction bits whatever sf says.
     uint32_t no_flag = 0;
     v.r.ir[2] = clamp_ir(3, v.r.mac[2], Lm, no_flag);
-    v.z = raw[2] >> FRACTION_BITS;
+    v.z = row3 >> FRACTION_BITS;
     v.sz3 = clamp_depth(v.z, flag);
 
     v.q = UNR_SATURATED;

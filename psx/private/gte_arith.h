@@ -3,7 +3,10 @@
 //
 // Commands keep their FLAG bits in a local word (`flag`) that these helpers
 // OR into, and store FLAG once at the end; the helpers are inlined into each
-// command, where the component number, shift and lm are constants.
+// command, where the component number, shift and lm are constants. Steps over
+// the three components are written out, one line a component, not loops:
+// GCC -O2 keeps a three-pass loop as a loop, with its values and flag tables
+// in memory, where -O3 unrolls it; written out, every build gets the -O3 code.
 #ifndef PSX_GTE_ARITH_H
 #define PSX_GTE_ARITH_H
 
@@ -42,10 +45,27 @@ struct MacIr {
 };
 
 PSX_GTE_INLINE void store(psx_gte_state &s, const MacIr &v) {
-    for (int i = 0; i < 3; ++i) {
-        s.data[MAC1 + i] = v.mac[i];
-        s.data[IR1 + i] = v.ir[i];
-    }
+    s.data[MAC1] = v.mac[0];
+    s.data[MAC2] = v.mac[1];
+    s.data[MAC3] = v.mac[2];
+    s.data[IR1] = v.ir[0];
+    s.data[IR2] = v.ir[1];
+    s.data[IR3] = v.ir[2];
+}
+
+// IR1-IR3 from MAC1-MAC3, each clamped as clamp_ir does.
+PSX_GTE_INLINE void clamp_irs(MacIr &v, int lm, uint32_t &flag) {
+    v.ir[0] = clamp_ir(1, v.mac[0], lm, flag);
+    v.ir[1] = clamp_ir(2, v.mac[1], lm, flag);
+    v.ir[2] = clamp_ir(3, v.mac[2], lm, flag);
+}
+
+// MACn clamped at 0, its IRn flag from the sign, in bit operations: as
+// std::max GCC shares the sign test with the flag's and branches on it.
+PSX_GTE_INLINE int32_t ir_at_least_zero(int n, int32_t mac, uint32_t &flag) {
+    const uint32_t negative = static_cast<uint32_t>(mac >> 31); // all ones below 0
+    flag |= negative & FLAG_IR_SAT[n];
+    return static_cast<int32_t>(static_cast<uint32_t>(mac) & ~negative);
 }
 
 // How a step compiles the clamps that real scenes fire on a large share of
@@ -64,17 +84,16 @@ enum class Clamp { branch, select };
 template <Clamp C>
 PSX_GTE_INLINE void clamp_ir_lit(MacIr &v, int lm, uint32_t &flag) {
     if (C == Clamp::branch || lm == 0) {
-        for (int n = 1; n <= 3; ++n)
-            v.ir[n - 1] = clamp_ir(n, v.mac[n - 1], lm, flag);
+        clamp_irs(v, lm, flag);
         return;
     }
-    for (int n = 1; n <= 3; ++n) {
-        flag |= sign_to(v.mac[n - 1], FLAG_IR_SAT[n]);
-        v.ir[n - 1] = std::max(v.mac[n - 1], 0);
-    }
+    v.ir[0] = ir_at_least_zero(1, v.mac[0], flag);
+    v.ir[1] = ir_at_least_zero(2, v.mac[1], flag);
+    v.ir[2] = ir_at_least_zero(3, v.mac[2], flag);
     if ((v.ir[0] | v.ir[1] | v.ir[2]) > IR_MAX) [[unlikely]] {
-        for (int n = 1; n <= 3; ++n)
-            v.ir[n - 1] = clamp_bit(v.ir[n - 1], 0, IR_MAX, FLAG_IR_SAT[n], flag);
+        v.ir[0] = clamp_bit(v.ir[0], 0, IR_MAX, FLAG_IR1_SAT, flag);
+        v.ir[1] = clamp_bit(v.ir[1], 0, IR_MAX, FLAG_IR2_SAT, flag);
+        v.ir[2] = clamp_bit(v.ir[2], 0, IR_MAX, FLAG_IR3_SAT, flag);
     }
 }
 
@@ -120,6 +139,13 @@ PSX_GTE_INLINE bool components_safe(const int32_t *c) {
     return (component_offset(c[0]) | component_offset(c[1]) | component_offset(c[2])) < 2 * COMPONENT_SAFE;
 }
 
+// A partial sum of row n: tested against the 44-bit bounds, then truncated to them.
+PSX_GTE_INLINE int64_t add_checked(int n, int64_t acc, int64_t term, uint32_t &flag) {
+    acc += term;
+    flag |= acc_flags(n, acc);
+    return wrap44(acc);
+}
+
 // One matrix row times a vector plus a base (already scaled by 0x1000): each
 // partial sum, in the order m1*x, m2*y, m3*z, is tested against the 44-bit
 // bounds of row n and truncated, so a row can raise both its POS and NEG flag.
@@ -132,13 +158,7 @@ PSX_GTE_INLINE int64_t row_sum(int n, int64_t base, bool safe, int32_t m1, int32
     const int64_t a = int64_t{m1} * x, b = int64_t{m2} * y, c = int64_t{m3} * z;
     if (!Checked || safe) [[likely]]
         return base + a + b + c; // no partial sum can reach the bounds
-    int64_t acc = wrap44(base);
-    for (const int64_t term : {a, b, c}) {
-        acc += term;
-        flag |= acc_flags(n, acc);
-        acc = wrap44(acc);
-    }
-    return acc;
+    return add_checked(n, add_checked(n, add_checked(n, wrap44(base), a, flag), b, flag), c, flag);
 }
 
 // A 3x3 matrix of signed 16-bit entries, row by row, as the registers hold
@@ -159,6 +179,19 @@ PSX_GTE_INLINE int64_t matrix_row(int r, MatrixView m, int32_t component, int32_
                             m(3 * r + 1), m(3 * r + 2), x, y, z, flag);
 }
 
+// MAC1-MAC3 of a matrix times (x, y, z) plus the components t[0..2] times
+// 0x1000, each row as matrix_row computes it, scaled by `shift`. Returns row
+// 3's 44-bit sum (RTPS takes its depth from it).
+template <bool Checked = true>
+PSX_GTE_INLINE int64_t matrix_macs(MacIr &out, MatrixView m, const int32_t *t, int32_t x, int32_t y, int32_t z,
+                                   int shift, uint32_t &flag) {
+    out.mac[0] = wrap32(matrix_row<Checked>(0, m, t[0], x, y, z, flag) >> shift);
+    out.mac[1] = wrap32(matrix_row<Checked>(1, m, t[1], x, y, z, flag) >> shift);
+    const int64_t row3 = matrix_row<Checked>(2, m, t[2], x, y, z, flag);
+    out.mac[2] = wrap32(row3 >> shift);
+    return row3;
+}
+
 // A colour channel is MACn / 16 clamped to 0..255.
 inline constexpr int COLOR_SHIFT = 4;
 inline constexpr int32_t COLOR_MAX = 0xFF;
@@ -169,24 +202,27 @@ constexpr int32_t color_byte(int32_t word, int n) {
     return static_cast<int32_t>((static_cast<uint32_t>(word) >> (8 * (n - 1))) & 0xFFu);
 }
 
-// MAC1-MAC3 as a colour: each MACn / 16 clamped to 0..255, with RGBC's code
-// byte. Clamp::select computes both bounds in bit operations for every channel.
+// Colour byte n from MACn, in place in the colour word. Clamp::select
+// computes both bounds in bit operations.
+template <Clamp C>
+PSX_GTE_INLINE uint32_t color_channel(int n, int32_t mac, uint32_t &flag) {
+    const int32_t shifted = mac >> COLOR_SHIFT;
+    uint32_t c;
+    if constexpr (C == Clamp::select) {
+        // Below 0 or above 255 shows in the sign of the value or of 255 minus it.
+        flag |= sign_to(shifted | (COLOR_MAX - shifted), FLAG_COLOR_SAT[n]);
+        c = static_cast<uint32_t>(std::min(std::max(shifted, 0), COLOR_MAX));
+    } else {
+        c = static_cast<uint32_t>(clamp_bit(shifted, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag));
+    }
+    return c << (8 * (n - 1));
+}
+
+// MAC1-MAC3 as a colour: each MACn / 16 clamped to 0..255, with RGBC's code byte.
 template <Clamp C = Clamp::branch>
 PSX_GTE_INLINE uint32_t color_entry(const psx_gte_state &s, const MacIr &v, uint32_t &flag) {
-    uint32_t entry = static_cast<uint32_t>(s.data[RGBC]) & COLOR_CODE_MASK;
-    for (int n = 1; n <= 3; ++n) {
-        uint32_t c;
-        if constexpr (C == Clamp::select) {
-            // Below 0 or above 255 shows in the sign of the value or of 255 minus it.
-            const int32_t shifted = v.mac[n - 1] >> COLOR_SHIFT;
-            flag |= sign_to(shifted | (COLOR_MAX - shifted), FLAG_COLOR_SAT[n]);
-            c = static_cast<uint32_t>(std::min(std::max(shifted, 0), COLOR_MAX));
-        } else {
-            c = static_cast<uint32_t>(clamp_bit(v.mac[n - 1] >> COLOR_SHIFT, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag));
-        }
-        entry |= c << (8 * (n - 1));
-    }
-    return entry;
+    return (static_cast<uint32_t>(s.data[RGBC]) & COLOR_CODE_MASK) | color_channel<C>(1, v.mac[0], flag) |
+           color_channel<C>(2, v.mac[1], flag) | color_channel<C>(3, v.mac[2], flag);
 }
 
 // Pushes a colour into the FIFO RGB0-RGB2.
@@ -211,22 +247,26 @@ PSX_GTE_INLINE void push_color(psx_gte_state &s, const MacIr &v, uint32_t &flag)
 inline constexpr int64_t INTERPOLATED_MAX = int64_t{1} << 27;
 static_assert(INTERPOLATED_MAX + (int64_t{1} << 30) <= MAC32_MAX);
 static_assert((int64_t{COMPONENT_SAFE} << FRACTION_BITS) + INTERPOLATED_MAX <= ACC_MAX);
+// Component n of it.
+PSX_GTE_INLINE void interpolated_row(const psx_gte_state &s, MacIr &out, int n, int64_t p, int64_t ir0, int shift,
+                                     int lm, uint32_t &flag) {
+    const int32_t fc = s.ctrl[RFC + n - 1];
+    const int64_t diff = (int64_t{fc} << FRACTION_BITS) - p;
+    int32_t mac = wrap32(diff >> shift);
+    if (!component_safe(fc)) [[unlikely]] {
+        flag |= acc_flags(n, diff);
+        mac = scaled_mac(diff, shift);
+    }
+    const int32_t ir = clamp_ir(n, mac, 0, flag);
+    row_mac_ir(out, n, p + ir0 * ir, shift, lm, flag);
+}
 PSX_GTE_INLINE MacIr interpolated(const psx_gte_state &s, int64_t p1, int64_t p2, int64_t p3, int shift, int lm,
                                   uint32_t &flag) {
-    const int64_t p[4] = {0, p1, p2, p3};
     const int64_t ir0 = load_low16s(s.data[IR0]);
     MacIr out;
-    for (int n = 1; n <= 3; ++n) {
-        const int32_t fc = s.ctrl[RFC + n - 1];
-        const int64_t diff = (int64_t{fc} << FRACTION_BITS) - p[n];
-        int32_t mac = wrap32(diff >> shift);
-        if (!component_safe(fc)) [[unlikely]] {
-            flag |= acc_flags(n, diff);
-            mac = scaled_mac(diff, shift);
-        }
-        const int32_t ir = clamp_ir(n, mac, 0, flag);
-        row_mac_ir(out, n, p[n] + ir0 * ir, shift, lm, flag);
-    }
+    interpolated_row(s, out, 1, p1, ir0, shift, lm, flag);
+    interpolated_row(s, out, 2, p2, ir0, shift, lm, flag);
+    interpolated_row(s, out, 3, p3, ir0, shift, lm, flag);
     return out;
 }
 
@@ -254,8 +294,9 @@ PSX_GTE_INLINE MacIr color_depth(const psx_gte_state &s, const MacIr &in, int sh
 // pushed). The products stay below 2^28, so no 44-bit test and no MAC flag.
 PSX_GTE_INLINE MacIr color_product(const psx_gte_state &s, const MacIr &in, int shift, int lm, uint32_t &flag) {
     MacIr out;
-    for (int n = 1; n <= 3; ++n)
-        row_mac_ir(out, n, color_times_ir(s, in, n), shift, lm, flag);
+    row_mac_ir(out, 1, color_times_ir(s, in, 1), shift, lm, flag);
+    row_mac_ir(out, 2, color_times_ir(s, in, 2), shift, lm, flag);
+    row_mac_ir(out, 3, color_times_ir(s, in, 3), shift, lm, flag);
     return out;
 }
 
