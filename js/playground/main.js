@@ -1,7 +1,7 @@
 // The playground page: one coprocessor behind the register tables and the
-// command form, a scratch one for pasted cases, one for the scene. The address
-// follows the registers and the command word; after Run it holds the registers
-// before the command, and a link opens with the command run.
+// command form, a scratch one for pasted cases and suite files, one for the
+// scene. The address follows the registers and the command word; after Run it
+// holds the registers before the command, and a link opens with the command run.
 import { commandCycles, createGte, disassemble, version } from '../src/index.js';
 import { formatCase, readRegister, writeRegister } from './capture.js';
 import { CTRL, DATA, FLAG_R, hex8, REGISTERS, registers } from './names.js';
@@ -11,6 +11,7 @@ import { createCasesPanel } from './view-cases.js';
 import { createCommandForm } from './view-command.js';
 import { createFlagView, createRegisterTables, decodedParts, element } from './view-registers.js';
 import { createSceneView } from './view-scene.js';
+import { createSuiteLoader } from './view-suite.js';
 
 const $ = (id) => document.getElementById(id);
 const UNDO_DEPTH = 100;
@@ -129,7 +130,8 @@ $('reset').addEventListener('click', () => {
 // writing them would push the FIFO or overwrite IR1-IR3.
 const DERIVED = new Set([DATA.SXYP, DATA.IRGB, DATA.ORGB, DATA.LZCR]);
 
-createCasesPanel($('cases-title').parentElement, scratch, {
+const casesPanel = $('cases-title').parentElement;
+const cases = createCasesPanel(casesPanel, scratch, {
   onOpen({ writes, word }) {
     change('open case', () => {
       gte.reset();
@@ -146,6 +148,7 @@ createCasesPanel($('cases-title').parentElement, scratch, {
   },
   sample: () => sampleCases(scratch),
 });
+const suiteLoader = createSuiteLoader(casesPanel, scratch, cases); // asks the server for its committed files meanwhile
 
 createSceneView({
   canvas: $('scene'), precise: $('precise'), spin: $('spin'), reset: $('view-reset'), status: $('scene-status'),
@@ -191,4 +194,5 @@ window.addEventListener('hashchange', () => {
   if (location.hash !== hashWritten) restore();
 });
 restore();
+await suiteLoader;
 document.body.dataset.ready = 'true';

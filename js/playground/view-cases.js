@@ -1,7 +1,8 @@
 // The cases panel: pasted capture-format text run case by case through a
-// scratch coprocessor, match or differ per case, and for a chosen case the
-// registers read back wrong: each differing element (SX2, SY2 ...) expected
-// against got, the differing bits marked, FLAG bits by name.
+// scratch coprocessor, or a suite file's results (view-suite.js), match or
+// differ per case, and for a chosen case the values that differ: each
+// register's differing elements (SX2, SY2 ...) expected against got, the
+// differing bits marked, FLAG bits by name.
 import { caseSetup, parseCaptureText, runCase } from './capture.js';
 import { decode } from './decode.js';
 import { flagNames, FLAG_R, hex8, registers } from './names.js';
@@ -9,8 +10,16 @@ import { element } from './view-registers.js';
 
 const STATUS_TEXT = { match: 'match', differ: 'differs', empty: 'reads nothing', malformed: 'malformed' };
 const MAX_ERRORS_SHOWN = 20;
+const MAX_NAMES_SHOWN = 6;
 
 const caseTitle = (c) => `${c.group ? `${c.group}, ` : ''}Test ${c.name} (line ${c.line})`;
+
+/** "2 cases: 1 match, 1 differs" for a list of statuses. */
+export function tally(statuses) {
+  const count = (status) => statuses.filter((s) => s === status).length;
+  const parts = ['match', 'differ', 'empty', 'malformed'].filter((s) => count(s) > 0).map((s) => `${count(s)} ${STATUS_TEXT[s]}`);
+  return `${statuses.length} case${statuses.length === 1 ? '' : 's'}: ${parts.join(', ')}`;
+}
 
 // "expected, not got: DIV_OVERFLOW; got, not expected: IR1_SAT".
 function flagDifference(expected, got) {
@@ -34,14 +43,21 @@ function markedBits(expected, got) {
   return [binary, ` ${numbers.length === 1 ? 'bit' : 'bits'} ${numbers.join(', ')}`];
 }
 
-// The rows of one differing read: the register's words, then each element whose value differs.
+// The rows of one difference: a register's words, then each element whose value
+// differs; or another value (a cycle count, a vertex, a quotient) on one row.
 function differenceRows(d) {
+  if (d.r === undefined) {
+    const row = element('tr', { class: 'value-row', 'data-element': d.name });
+    row.append(element('td', {}, d.where), element('td', { class: 'register' }, d.name),
+      element('td', { class: 'mono' }, String(d.expected)), element('td', { class: 'mono' }, String(d.got)), element('td'));
+    return [row];
+  }
   const row = element('tr', { 'data-r': d.r, class: 'register-row' });
   const bits = element('td', { class: 'bits' });
   bits.append(...markedBits(d.expected, d.got));
   if (d.r === FLAG_R) bits.append(element('br'), flagDifference(d.expected, d.got));
   row.append(
-    element('td', {}, String(d.line)),
+    element('td', {}, d.where),
     element('td', { class: 'register' }, `${registers[d.r].name} r[${d.r}]`),
     element('td', { class: 'mono' }, `0x${hex8(d.expected)}`),
     element('td', { class: 'mono' }, `0x${hex8(d.got)}`),
@@ -61,12 +77,36 @@ function differenceRows(d) {
   return [row, ...elements];
 }
 
+/** The table of a case's differences; `where` heads its first column (a line number, or where in the case). */
+export function differencesTable(differences, where) {
+  const table = element('table', { class: 'differences' });
+  const head = element('tr');
+  for (const h of [where, 'register, element', 'expected', 'got', 'got in binary, differing bits marked']) head.append(element('th', { scope: 'col' }, h));
+  table.append(element('thead'), element('tbody'));
+  table.tHead.append(head);
+  for (const d of differences) table.tBodies[0].append(...differenceRows(d));
+  return table;
+}
+
+// A pasted case and its run as the list shows it.
+function captureEntry(c, result) {
+  const body = () => {
+    if (result.status === 'malformed') return [element('p', { class: 'error' }, c.errors.map((e) => `line ${e.line}: ${e.message}`).join('\n'))];
+    if (result.status === 'empty') return [element('p', {}, 'The case reads no register back, so nothing is compared.')];
+    if (result.status === 'match') return [element('p', {}, `All ${result.reads} reads give the values the case expects.`)];
+    return [element('p', {}, `${result.differences.length} of ${result.reads} reads differ:`),
+      differencesTable(result.differences.map((d) => ({ ...d, where: String(d.line) })), 'line')];
+  };
+  return { status: result.status, title: caseTitle(c), differences: result.differences, body,
+    setup: result.status === 'malformed' ? null : () => caseSetup(c) };
+}
+
 /**
  * panel holds #case-text, #case-run, #case-from-state, #case-errors,
  * #case-summary, #case-list and #case-detail. gte is a scratch coprocessor for
  * the runs; onOpen({ writes, word }) loads a case into the registers;
  * currentAsCase() gives the registers and command as a case's text, sample()
- * the sample's, which the box starts with.
+ * the sample's, which the box starts with. Returns { run, show }.
  */
 export function createCasesPanel(panel, gte, { onOpen, currentAsCase, sample }) {
   const $ = (id) => panel.querySelector(`#${id}`);
@@ -75,60 +115,55 @@ export function createCasesPanel(panel, gte, { onOpen, currentAsCase, sample }) 
   const summary = $('case-summary');
   const list = $('case-list');
   const detail = $('case-detail');
-  let results = [];
+  let entries = [];
 
   function showDetail(index) {
-    const { c, result } = results[index];
+    const entry = entries[index];
     list.querySelectorAll('button[aria-pressed]').forEach((b) => b.setAttribute('aria-pressed', String(b.dataset.index === String(index))));
-    const heading = element('h3', {}, `${caseTitle(c)}: ${STATUS_TEXT[result.status]}`);
-    const open = element('button', { type: 'button', class: 'open-case' }, 'Open in the registers');
-    open.addEventListener('click', () => onOpen(caseSetup(c)));
-    const parts = [heading];
-    if (result.status === 'malformed') {
-      parts.push(element('p', { class: 'error' }, c.errors.map((e) => `line ${e.line}: ${e.message}`).join('\n')));
-    } else if (result.status === 'empty') {
-      parts.push(element('p', {}, 'The case reads no register back, so nothing is compared.'));
-    } else if (result.status === 'match') {
-      parts.push(element('p', {}, `All ${result.reads} reads give the values the case expects.`));
-    } else {
-      const table = element('table', { class: 'differences' });
-      const head = element('tr');
-      for (const h of ['line', 'register, element', 'expected', 'got', 'got in binary, differing bits marked']) head.append(element('th', { scope: 'col' }, h));
-      table.append(element('thead'), element('tbody'));
-      table.tHead.append(head);
-      for (const d of result.differences) table.tBodies[0].append(...differenceRows(d));
-      parts.push(element('p', {}, `${result.differences.length} of ${result.reads} reads differ:`), table);
+    const parts = [element('h3', {}, `${entry.title}: ${STATUS_TEXT[entry.status]}`), ...entry.body()];
+    if (entry.setup !== null) {
+      const open = element('button', { type: 'button', class: 'open-case' }, 'Open in the registers');
+      open.addEventListener('click', () => onOpen(entry.setup()));
+      parts.push(open);
     }
-    if (result.status !== 'malformed') parts.push(open);
     detail.replaceChildren(...parts);
   }
 
-  function run() {
-    const parsed = parseCaptureText(text.value);
-    const shown = parsed.errors.slice(0, MAX_ERRORS_SHOWN).map((e) => `line ${e.line}: ${e.message}: ${JSON.stringify(e.text)}`);
-    if (parsed.errors.length > MAX_ERRORS_SHOWN) shown.push(`... and ${parsed.errors.length - MAX_ERRORS_SHOWN} more malformed lines`);
-    errors.replaceChildren(...shown.map((line) => element('p', {}, line)));
-    results = parsed.cases.map((c) => ({ c, result: runCase(gte, c) }));
-    const count = (status) => results.filter((r) => r.result.status === status).length;
-    const tally = ['match', 'differ', 'empty', 'malformed'].filter((s) => count(s) > 0).map((s) => `${count(s)} ${STATUS_TEXT[s]}`);
-    summary.textContent = results.length === 0
-      ? (parsed.errors.length > 0 ? 'No case could be read.' : 'No case in the text: a case starts with a "Test" line.')
-      : `${results.length} case${results.length === 1 ? '' : 's'}: ${tally.join(', ')}.`;
-    list.replaceChildren(...results.map(({ c, result }, index) => {
-      const item = element('li', { class: result.status, 'data-status': result.status });
+  /**
+   * Shows a summary, lines of errors and a list of cases, the first that does
+   * not match in detail. An entry is { status, title, differences, body():
+   * the detail's nodes, setup: null or what opening it loads, as onOpen takes it }.
+   */
+  function show(summaryText, errorLines = [], shown = []) {
+    errors.replaceChildren(...errorLines.map((line) => element('p', {}, line)));
+    summary.textContent = summaryText;
+    entries = shown;
+    list.replaceChildren(...entries.map((entry, index) => {
+      const item = element('li', { class: entry.status, 'data-status': entry.status });
       const button = element('button', { type: 'button', 'aria-pressed': 'false', 'data-index': index });
-      button.append(element('span', { class: 'case-status' }, STATUS_TEXT[result.status]), ' ', caseTitle(c));
-      if (result.status === 'differ') {
-        const names = [...new Set(result.differences.map((d) => registers[d.r].name))];
-        button.append(element('span', { class: 'case-regs' }, `: ${names.slice(0, 6).join(', ')}${names.length > 6 ? ', ...' : ''}`));
+      button.append(element('span', { class: 'case-status' }, STATUS_TEXT[entry.status]), ' ', entry.title);
+      if (entry.status === 'differ') {
+        const names = [...new Set(entry.differences.map((d) => (d.r === undefined ? d.name : registers[d.r].name)))];
+        button.append(element('span', { class: 'case-regs' },
+          `: ${names.slice(0, MAX_NAMES_SHOWN).join(', ')}${names.length > MAX_NAMES_SHOWN ? ', ...' : ''}`));
       }
       button.addEventListener('click', () => showDetail(index));
       item.append(button);
       return item;
     }));
     detail.replaceChildren();
-    const firstBad = results.findIndex((r) => r.result.status !== 'match');
+    const firstBad = entries.findIndex((e) => e.status !== 'match');
     if (firstBad >= 0) showDetail(firstBad);
+  }
+
+  function run() {
+    const parsed = parseCaptureText(text.value);
+    const shown = parsed.errors.slice(0, MAX_ERRORS_SHOWN).map((e) => `line ${e.line}: ${e.message}: ${JSON.stringify(e.text)}`);
+    if (parsed.errors.length > MAX_ERRORS_SHOWN) shown.push(`... and ${parsed.errors.length - MAX_ERRORS_SHOWN} more malformed lines`);
+    const results = parsed.cases.map((c) => captureEntry(c, runCase(gte, c)));
+    show(results.length === 0
+      ? (parsed.errors.length > 0 ? 'No case could be read.' : 'No case in the text: a case starts with a "Test" line.')
+      : `${tally(results.map((r) => r.status))}.`, shown, results);
   }
 
   $('case-run').addEventListener('click', run);
@@ -148,5 +183,5 @@ export function createCasesPanel(panel, gte, { onOpen, currentAsCase, sample }) 
   });
   text.value = sample();
   run();
-  return { run };
+  return { run, show };
 }

@@ -74,7 +74,7 @@ export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError })
 /** Spans for a register's decoded parts: name (left out where it is the register's own), value, swatch. */
 export function decodedParts(r, value) {
   return decode(r, value).map((part) => {
-    const span = element('span', { class: 'el' });
+    const span = element('span', { class: part.text.includes(' ') ? 'el words' : 'el' }); // FLAG's names may wrap
     if (part.colour) span.append(element('span', { class: 'swatch', style: `background: ${part.colour}`, 'aria-hidden': 'true' }));
     if (part.name !== registers[r].name) span.append(element('span', { class: 'el-name' }, part.name), ' ');
     span.append(element('span', { class: 'el-value', 'data-element': part.name }, part.text));

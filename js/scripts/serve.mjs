@@ -2,11 +2,13 @@
 // the page in playground/ can load src/ and dist/ as a browser would; with a
 // folder as its argument, that folder instead. PORT overrides 8080; PORT=0
 // takes a free port. Only files under the folder are served, gzipped for
-// clients that take it.
+// clients that take it; and, beside the package folder, the repository's JSON
+// suite: its committed .json.gz files under /suite/v1/, read where they lie,
+// and their list at /suite/v1/ itself.
 import { createReadStream, existsSync, statSync } from 'node:fs';
-import { realpath, stat } from 'node:fs/promises';
+import { readdir, realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, relative, resolve, sep } from 'node:path';
+import { extname, join, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { constants as zlib, createGzip } from 'node:zlib';
 
@@ -26,7 +28,16 @@ const TYPES = {
   '.ico': 'image/x-icon',
   '.txt': 'text/plain; charset=utf-8',
   '.md': 'text/plain; charset=utf-8',
+  '.gz': 'application/gzip',
 };
+
+// The suite's URL and folder (null when the server has another folder, or the
+// checkout has no suite); only its *.json.gz files are served from it.
+const SUITE_URL = '/suite/v1/';
+const SUITE_FILE = /^[\w.-]+\.json\.gz$/;
+const suiteFolder = ownFolder ? resolve(root, '..', 'suite', 'v1') : null;
+const suiteDir = suiteFolder !== null && statSync(suiteFolder, { throwIfNoEntry: false })?.isDirectory() ? suiteFolder : null;
+const suiteMount = resolve(root, `.${SUITE_URL}`); // where its URL would lie inside the folder
 
 function fail(message, status) {
   console.error(`psx-gte playground: ${message}`);
@@ -51,10 +62,35 @@ function port() {
   return Number(text);
 }
 
-const inside = (path) => path === root || path.startsWith(root + sep);
+const within = (folder, path) => path === folder || path.startsWith(folder + sep);
+const inside = (path) => within(root, path);
 
-// The file a request names, or a status: 400 for a malformed path, 403 for one
-// that leaves the root (also through a symbolic link), 404 for none.
+// A suite file's path (or the list) for a request under SUITE_URL: only a
+// *.json.gz file directly in the suite folder, which no link leads out of.
+async function locateSuite(path, pathname) {
+  if (path === suiteMount) return pathname.endsWith('/') ? { listing: true } : { redirect: SUITE_URL };
+  const name = relative(suiteMount, path);
+  if (!SUITE_FILE.test(name)) return { status: 404 };
+  let real;
+  try {
+    real = await realpath(join(suiteDir, name));
+  } catch {
+    return { status: 404 };
+  }
+  if (!within(await realpath(suiteDir), real)) return { status: 403 };
+  return (await stat(real)).isFile() ? { file: real } : { status: 404 };
+}
+
+// The suite's files by name with their sizes, as JSON: { files: [{ name, bytes }] }.
+async function suiteListing() {
+  const names = (await readdir(suiteDir)).filter((name) => SUITE_FILE.test(name)).sort();
+  const files = await Promise.all(names.map(async (name) => ({ name, bytes: (await stat(join(suiteDir, name))).size })));
+  return JSON.stringify({ files });
+}
+
+// The file a request names (or the suite's list), or a status: 400 for a
+// malformed path, 403 for one that leaves the root (also through a symbolic
+// link), 404 for none.
 async function locate(rawPath) {
   let pathname;
   try {
@@ -65,6 +101,7 @@ async function locate(rawPath) {
   if (pathname.includes('\0') || !pathname.startsWith('/')) return { status: 400 };
   const path = resolve(root, `.${pathname}`);
   if (!inside(path)) return { status: 403 };
+  if (suiteDir !== null && within(suiteMount, path)) return locateSuite(path, pathname);
   let real;
   try {
     real = await realpath(path);
@@ -92,6 +129,7 @@ async function handle(request, response) {
   const found = await locate(rawPath);
   if (found.redirect) return send(301, 'moved', { Location: found.redirect });
   if (found.status) return send(found.status, { 400: 'bad request', 403: 'forbidden', 404: 'not found' }[found.status]);
+  if (found.listing) return send(200, await suiteListing(), { 'Content-Type': TYPES['.json'], 'Cache-Control': 'no-cache' });
   const info = await stat(found.file);
   const type = TYPES[extname(found.file).toLowerCase()] ?? 'application/octet-stream';
   const gzip = COMPRESSIBLE.test(type) && takesGzip(request.headers['accept-encoding']);

@@ -16,6 +16,7 @@ import { renderFrame, START, torus, WORDS } from '../../playground/scene.js';
 import { SPIN_STEP } from '../../playground/view-scene.js';
 import { startServer } from '../server.mjs';
 import { DESKTOP, launch } from './chromium.mjs';
+import { allCells, openPlayground } from './playground-page.mjs';
 
 const packageDir = fileURLToPath(new URL('../..', import.meta.url));
 const buildDir = join(packageDir, 'build');
@@ -44,32 +45,9 @@ async function screenshot(target, name) {
   if (screenshotDir !== null) await target.screenshot({ path: join(screenshotDir, name) });
 }
 
-// A page at the playground (with a hash), ready; finish() closes it and checks
-// that it raised no error, asked nothing of another origin and fetched nothing
-// once loaded (so it works offline from then on).
-async function open(hash = '', viewport = DESKTOP, colorScheme = 'light') {
-  const page = await browser.newPage();
-  await page.setViewportSize(viewport);
-  await page.emulateMedia({ colorScheme });
-  const problems = [];
-  const requests = [];
-  page.on('pageerror', (e) => problems.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
-  page.on('request', (r) => requests.push(r.url()));
-  await page.goto(`${server.origin}/playground/${hash}`);
-  await page.waitForSelector('body[data-ready]');
-  const loaded = requests.length;
-  page.finish = async () => {
-    await page.close();
-    assert.deepEqual(problems, []);
-    assert.deepEqual(requests.filter((u) => !u.startsWith(`${server.origin}/`)), [], 'nothing outside the server');
-    assert.deepEqual(requests.slice(loaded), [], 'nothing fetched once loaded');
-  };
-  return page;
-}
+const open = (hash, viewport, colorScheme) => openPlayground(browser, server.origin, hash, viewport, colorScheme);
 
 const cell = (page, r) => page.locator(`#reg-${r} input`);
-const allCells = (page) => page.$$eval('.registers tbody input', (inputs) => inputs.map((i) => i.value));
 
 async function write(page, name, value) {
   const input = cell(page, registerNumber(name));
@@ -471,6 +449,8 @@ test('the page loads in at most 150 KB transferred, gzipped by the server', asyn
     };
   });
   assert.ok(loaded.transferred <= 150_000, `${loaded.transferred} bytes transferred`);
+  assert.deepEqual(page.loaded.filter((url) => url.includes('/suite/')), [`${server.origin}/suite/v1/`],
+    'the JSON suite\'s list of files, and none of its files until one is asked for');
   assert.ok(loaded.decoded > 2 * loaded.transferred, `${loaded.decoded} bytes decoded: the server compressed them`);
   t.diagnostic(`page: ${loaded.files} files, ${loaded.transferred} bytes transferred (${loaded.decoded} decoded), ready ${loaded.ms.toFixed(0)} ms after navigation`);
   await page.finish();
