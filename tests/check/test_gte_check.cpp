@@ -212,13 +212,17 @@ TEST(GteCheck, BadInputIsExitTwoWithAMessage) {
     const std::string missing = std::string(WORK_DIR) + "/no-such-adapter.so";
     // An adapter as a build for another processor would be: its ELF machine field changed (to 0x1234).
     const std::string foreign = std::string(WORK_DIR) + "/foreign-adapter.so";
+    std::string foreign_target;
     {
         std::string elf = slurp(adapter("self"));
         ASSERT_GT(elf.size(), 20u);
-        ASSERT_EQ(elf.substr(0, 6), "\x7f" "ELF\x02\x01") << "a 64-bit little-endian ELF host is assumed here";
-        elf[18] = '\x34';
-        elf[19] = '\x12';
+        ASSERT_EQ(elf.substr(0, 4), "\x7f" "ELF") << "an ELF host is assumed here";
+        const bool big_endian = elf[5] == 2;
+        elf[18] = big_endian ? '\x12' : '\x34';
+        elf[19] = big_endian ? '\x34' : '\x12';
         std::ofstream(foreign, std::ios::binary) << elf;
+        foreign_target = std::string("machine 4660, ") + (elf[4] == 1 ? "32-bit" : "64-bit") +
+                         (big_endian ? ", big-endian" : ", little-endian");
     }
     const struct {
         std::string command, message;
@@ -229,8 +233,7 @@ TEST(GteCheck, BadInputIsExitTwoWithAMessage) {
         {tool(GTE_CHECK) + " " + adapter("bad_null_create"), "its create() returned null: it made no coprocessor\n"},
         {tool(GTE_CHECK) + " " + adapter("bad_cxx_linkage"),
          "it exports psx_gte_check_adapter with C++ linkage only (_Z21psx_gte_check_adapterv): declare it extern \"C\"\n"},
-        {tool(GTE_CHECK) + " " + foreign, "it is built for another architecture (machine 4660, 64-bit, little-endian); "
-                                          "this checker is "},
+        {tool(GTE_CHECK) + " " + foreign, "it is built for another architecture (" + foreign_target + "); this checker is "},
         {tool(GTE_CHECK) + " " + GTE_CHECK, "cannot load it:"},
         {tool(GTE_CHECK) + " --only RTPS,BAR " + adapter("self"), "gte-check: --only: \"BAR\" is no command"},
         {tool(GTE_CHECK) + " --cases many " + adapter("self"), "gte-check: --cases needs a number"},
