@@ -3,11 +3,14 @@
 // written after a reset, the reads before, the command, the 64 reads after, the
 // cycles, and for RTPS and RTPT the vertex hook's calls; register-move cases as
 // their writes and reads; divider cases through unr_divide.
+mod common;
+
 use std::collections::BTreeSet;
 use std::io::Read;
 use std::path::{Path, PathBuf};
 use std::sync::{Arc, Mutex};
 
+use common::found_or_skipped;
 use flate2::read::GzDecoder;
 use psx_gte::{command_cycles, unr_divide, CtrlReg, DataReg, Gte, Op, Vertex};
 use serde_json::Value;
@@ -220,13 +223,9 @@ fn divider_case(case: &Value) -> Result<(), String> {
 #[test]
 fn every_case_of_the_json_suite_replays_through_the_crate() {
     let dir = suite_dir();
-    let entries = match std::fs::read_dir(&dir) {
-        Ok(entries) => entries,
-        Err(e) if std::env::var_os("CI").is_none() => {
-            eprintln!("skipped: no JSON suite at {} ({e})", dir.display());
-            return;
-        }
-        Err(e) => panic!("CI needs the JSON suite at {}: {e}", dir.display()),
+    let entries = match found_or_skipped(std::fs::read_dir(&dir), "JSON suite", &dir) {
+        Some(entries) => entries,
+        None => return, // the test data is not here
     };
     let mut paths: Vec<PathBuf> = entries
         .map(|entry| entry.expect("a readable entry of the suite's folder").path())
