@@ -9,21 +9,24 @@
 # here, in a CARGO_HOME of this run's own; the crate itself declares ordinary
 # crates.io dependencies. Warnings are errors, Rust and C++ alike.
 #
-#   rust/ci.sh          needs: apt-get install cargo rustc librust-cc-dev librust-serde-json-dev
+#   rust/ci.sh          needs: apt-get install cargo rustc librust-cc-dev librust-serde-json-dev librust-flate2-dev
 set -euo pipefail
 cd "$(dirname "$0")"
 
 registry=${PSX_GTE_CARGO_REGISTRY:-/usr/share/cargo/registry}
 for tool in /usr/bin/cargo /usr/bin/rustc /usr/bin/rustdoc; do
   if [ ! -x "$tool" ]; then
-    echo "rust/ci.sh: no $tool; apt-get install cargo rustc librust-cc-dev librust-serde-json-dev" >&2
+    echo "rust/ci.sh: no $tool; apt-get install cargo rustc librust-cc-dev librust-serde-json-dev librust-flate2-dev" >&2
     exit 2
   fi
 done
-if [ ! -d "$registry" ]; then
-  echo "rust/ci.sh: no Debian crate registry at $registry; apt-get install librust-cc-dev librust-serde-json-dev" >&2
-  exit 2
-fi
+# The crates the crate and its tests build with, as Debian packages them.
+for crate in cc:librust-cc-dev serde_json:librust-serde-json-dev flate2:librust-flate2-dev; do
+  if ! compgen -G "$registry/${crate%%:*}-[0-9]*" >/dev/null; then
+    echo "rust/ci.sh: no crate ${crate%%:*} in Debian's registry $registry; apt-get install ${crate#*:}" >&2
+    exit 2
+  fi
+done
 
 # The current toolchain: rustup's, first on PATH (its usual place added when missing).
 if [ -x "$HOME/.cargo/bin/cargo" ]; then PATH=$HOME/.cargo/bin:$PATH; fi

@@ -1,8 +1,11 @@
 // The hardware captures through the crate's API: every case's writes, its
 // command and its 64 reads, register for register (the format: docs/tools.md).
+mod common;
+
 use std::collections::BTreeMap;
 use std::path::PathBuf;
 
+use common::found_or_skipped;
 use psx_gte::{CtrlReg, DataReg, Field, Gte, OPCODE_MASK};
 
 // `../shared/hw/gte-captures.log` beside the repository, or $PSX_GTE_CAPTURES.
@@ -123,13 +126,9 @@ fn finish(groups: &mut BTreeMap<String, Group>, group: &str, case: Option<Case>)
 #[test]
 fn hardware_captures_replay_bit_for_bit() {
     let path = captures_path();
-    let text = match std::fs::read_to_string(&path) {
-        Ok(text) => text,
-        Err(e) if std::env::var_os("CI").is_none() => {
-            eprintln!("skipped: no hardware captures at {} ({e})", path.display());
-            return;
-        }
-        Err(e) => panic!("CI needs the hardware captures at {}: {e}", path.display()),
+    let text = match found_or_skipped(std::fs::read_to_string(&path), "hardware captures", &path) {
+        Some(text) => text,
+        None => return, // the test data is not here
     };
 
     let mut groups: BTreeMap<String, Group> = BTreeMap::new();

@@ -1,21 +1,23 @@
-// cargo bench --bench overhead [-- --native FILE | --no-native] [--round-ms MS]
-// cargo bench --bench overhead -- --records
-// cargo bench --bench overhead -- --icount
+// cargo bench --bench overhead [-- --workload FILE] [--native FILE | --no-native] [--round-ms MS]
+// cargo bench --bench overhead [-- --workload FILE] --icount
 //
 // ns per RTPS, per NCDT and per polygon of the game frame, on the native
-// benchmark's game-like records: through the crate (psx_gte::Gte), through
-// the C calls made directly from Rust (psx_gte::ffi), and beside the native
-// C++ benchmark's figures for the same rows: from FILE (gte_bench
-// --benchmark_out=FILE --benchmark_out_format=json) or, when
-// ../build/bench/gte_bench exists, from a run of it. Every figure is CPU
-// time of the thread running the loop (gte_bench's cpu_time), which other
-// work on a loaded machine does not add to as it does to wall time; and each
-// is the fastest of many short rounds (the crate's and the direct calls'
-// alternating), and of as many repetitions of gte_bench's.
-// --records prints a checksum of the records and mesh instead, to compare
-// with the native workload's. --icount counts instructions per row instead,
-// under callgrind, beside ../build/bench/gte_icount's counts for the module
-// called from C++: counts do not move with the machine's load as times do.
+// benchmark's own workload: its game-like records, mesh and command words as
+// ../build/bench/gte_workload writes them (or FILE, its output saved). Each
+// row runs through the crate (psx_gte::Gte), through the C calls made directly
+// from Rust (psx_gte::ffi), and beside the native C++ benchmark's figures for
+// the same rows: from FILE (gte_bench --benchmark_out=FILE
+// --benchmark_out_format=json) or, when ../build/bench/gte_bench exists, from
+// a run of it. Every figure is CPU time of the thread running the loop
+// (gte_bench's cpu_time), which other work on a loaded machine does not add to
+// as it does to wall time; and each is the fastest of many short rounds (the
+// crate's and the direct calls' alternating), and of as many repetitions of
+// gte_bench's. --icount counts instructions per row instead, under callgrind,
+// beside ../build/bench/gte_icount's counts for the module called from C++:
+// counts do not move with the machine's load as times do.
+//
+// Exit status: 2 for a bad option or workload file, 3 when gte_workload is
+// missing or fails, 4 when the polygon loop here no longer matches the native one.
 mod workload;
 
 use std::os::raw::c_int;
@@ -23,15 +25,15 @@ use std::path::PathBuf;
 use std::process::Command as Process;
 
 use psx_gte::{command_cycles, ffi, CtrlReg, DataReg, Gte};
-use workload::{mesh, polygon, pool, reads_own_results, Cost, EdgeRandom, MESH, MESH_STRIDE, POOL};
+use workload::{polygons, reads_own_results, Cost, Failure, Frame, Record, Workload};
 
 // Many short rounds: on a loaded machine some run without being preempted.
 const ROUNDS: usize = 31;
 
 // The crate, as a host uses it.
 impl workload::Gte for Gte {
-    fn new() -> Self {
-        Gte::new()
+    fn from_state(words: &Record) -> Self {
+        Gte::from_state(words)
     }
     #[inline(always)]
     fn command(&mut self, word: u32) {
@@ -53,9 +55,6 @@ impl workload::Gte for Gte {
     fn read_ctrl(&self, reg: CtrlReg) -> u32 {
         Gte::read_ctrl(self, reg)
     }
-    fn write_ctrl(&mut self, reg: CtrlReg, value: u32) {
-        Gte::write_ctrl(self, reg, value)
-    }
 }
 
 // The C functions called directly on a bare record, as gte_bench calls them.
@@ -63,8 +62,12 @@ impl workload::Gte for Gte {
 struct Direct(ffi::psx_gte_state);
 
 impl workload::Gte for Direct {
-    fn new() -> Self {
-        Direct(ffi::psx_gte_state::default())
+    fn from_state(words: &Record) -> Self {
+        let mut s = ffi::psx_gte_state::default();
+        for (register, &word) in s.data.iter_mut().chain(&mut s.ctrl).zip(words) {
+            *register = word as i32;
+        }
+        Direct(s)
     }
     #[inline(always)]
     fn command(&mut self, word: u32) {
@@ -90,10 +93,6 @@ impl workload::Gte for Direct {
     fn read_ctrl(&self, reg: CtrlReg) -> u32 {
         // SAFETY: a valid record.
         unsafe { ffi::psx_gte_read_ctrl(&self.0, reg as c_int) }
-    }
-    fn write_ctrl(&mut self, reg: CtrlReg, value: u32) {
-        // SAFETY: a valid record.
-        unsafe { ffi::psx_gte_write_ctrl(&mut self.0, reg as c_int, value) }
     }
 }
 
@@ -126,24 +125,21 @@ fn now_ns() -> f64 {
 // ns per run of `word`, record after record of the pool, as gte_bench's command rows run it.
 fn command_round<G: workload::Gte>(records: &[G], word: u32, n: usize) -> (f64, u32) {
     let mut records = records.to_vec();
+    let mask = records.len() - 1;
     let start = now_ns();
     for i in 0..n {
-        records[i % POOL].command(word);
+        records[i & mask].command(word);
     }
     let ns = (now_ns() - start) / n as f64;
     (ns, records.iter().fold(0, |sum, r| sum ^ r.read_data(DataReg::SXY2) ^ r.read_ctrl(CtrlReg::FLAG)))
 }
 
 // ns per polygon of the frame, polygons in turn from the mesh's first, as gte_bench's game_frame_polygon runs them.
-fn frame_round<G: workload::Gte>(start_record: &G, m: &[u32], n: usize) -> (f64, u32) {
-    let mut s = start_record.clone();
-    let mut out = [0u32; 9];
+fn frame_round<G: workload::Gte>(frame: &Frame, n: usize) -> (f64, u32) {
+    let mut s = G::from_state(&frame.record);
     let mut cost = Cost::default();
     let start = now_ns();
-    for i in 0..n {
-        let p = i % MESH;
-        polygon(&mut s, &m[p * MESH_STRIDE..(p + 1) * MESH_STRIDE], i as u32, &mut out, &mut cost);
-    }
+    let out = polygons(&mut s, frame, n, &mut cost);
     let ns = (now_ns() - start) / n as f64;
     (ns, out.iter().fold(cost.commands as u32, |sum, &w| sum ^ w))
 }
@@ -151,31 +147,33 @@ fn frame_round<G: workload::Gte>(start_record: &G, m: &[u32], n: usize) -> (f64,
 // The loops callgrind counts (--toggle-collect=*measured*): the same work as the timed rounds.
 #[inline(never)]
 fn measured_commands<G: workload::Gte>(records: &mut [G], word: u32, n: usize) -> u32 {
+    let mask = records.len() - 1;
     for i in 0..n {
-        records[i % POOL].command(word);
+        records[i & mask].command(word);
     }
     records[0].read_ctrl(CtrlReg::FLAG)
 }
 
 #[inline(never)]
-fn measured_frame<G: workload::Gte>(s: &mut G, m: &[u32], n: usize) -> u32 {
-    let mut out = [0u32; 9];
+fn measured_frame<G: workload::Gte>(s: &mut G, frame: &Frame, n: usize) -> u32 {
     let mut cost = Cost::default();
-    for i in 0..n {
-        let p = i % MESH;
-        polygon(s, &m[p * MESH_STRIDE..(p + 1) * MESH_STRIDE], i as u32, &mut out, &mut cost);
-    }
+    let out = polygons(s, frame, n, &mut cost);
     cost.cycles as u32 ^ out[0]
 }
 
+fn records<G: workload::Gte>(records: &[Record]) -> Vec<G> {
+    records.iter().map(G::from_state).collect()
+}
+
 // One run of a row's loop, for `--count ROW crate|direct N` under callgrind.
-fn count_run<G: workload::Gte>(row: &str, n: usize) -> u32 {
-    match row {
-        "RTPS" => measured_commands(&mut pool::<G>(0x0008_0001), 0x0008_0001, n),
-        "NCDT" => measured_commands(&mut pool::<G>(0x0008_0416), 0x0008_0416, n),
-        "game_frame" => measured_frame(&mut workload::game_record::<G>(&mut EdgeRandom::new(1234)), &mesh(77), n),
-        _ => panic!("no row {row}: RTPS, NCDT or game_frame"),
-    }
+fn count_run<G: workload::Gte>(w: &Workload, row: &str, n: usize) -> Result<u32, Failure> {
+    Ok(match row {
+        "game_frame" => measured_frame(&mut G::from_state(&w.frame.record), &w.frame, n),
+        _ => {
+            let row = w.row(row)?;
+            measured_commands(&mut records::<G>(&row.game), row.word, n)
+        }
+    })
 }
 
 // Instructions callgrind counts in the measured loop of `program args`.
@@ -191,7 +189,8 @@ fn instructions(program: &std::path::Path, args: &[&str]) -> u64 {
     collected.split_whitespace().next().and_then(|n| n.parse().ok()).expect("callgrind's count")
 }
 
-fn icount_table() {
+// The table of counts; each count runs this program again under callgrind, on the same workload.
+fn icount_table(workload_file: Option<&str>) {
     const N: usize = 4000;
     let me = std::env::current_exe().expect("the benchmark's own path");
     let native = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_icount");
@@ -202,8 +201,12 @@ fn icount_table() {
     println!("|---|---:|---:|---:|---:|---:|");
     for row in ["RTPS", "NCDT", "game_frame"] {
         let per = |count: u64| count as f64 / N as f64;
-        let crate_ = per(instructions(&me, &["--count", row, "crate", &n]));
-        let direct = per(instructions(&me, &["--count", row, "direct", &n]));
+        let count = |implementation: &str| {
+            let mut args = vec!["--count", row, implementation, &n];
+            args.extend(workload_file.iter().flat_map(|file| ["--workload", *file]));
+            per(instructions(&me, &args))
+        };
+        let (crate_, direct) = (count("crate"), count("direct"));
         let (native_text, ratio) = if native.exists() {
             let ns = per(instructions(&native, &[row, "module", &n]));
             (format!("{ns:.1}"), format!("{:.3}", crate_ / ns))
@@ -246,17 +249,17 @@ fn measure(
 }
 
 // gte_bench's fastest repetition of each row, by row name.
-fn native_figures(args: &[String]) -> Option<Vec<(String, f64)>> {
-    let option = |name: &str| args.iter().position(|a| a == name).and_then(|i| args.get(i + 1));
-    if args.iter().any(|a| a == "--no-native") {
-        return None;
+fn native_figures(options: &Options) -> Result<Option<Vec<(String, f64)>>, Failure> {
+    if options.no_native {
+        return Ok(None);
     }
-    let json = if let Some(file) = option("--native") {
-        std::fs::read_to_string(file).unwrap_or_else(|e| panic!("cannot read {file}: {e}"))
+    let json = if let Some(file) = &options.native {
+        std::fs::read_to_string(file)
+            .map_err(|e| Failure::BadInput(format!("cannot read the native figures {file}: {e}")))?
     } else {
         let bench = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_bench");
         if !bench.exists() {
-            return None;
+            return Ok(None);
         }
         eprintln!("running {} ...", bench.display());
         let run = Process::new(&bench)
@@ -272,7 +275,8 @@ fn native_figures(args: &[String]) -> Option<Vec<(String, f64)>> {
         String::from_utf8(run.stdout).expect("gte_bench writes UTF-8")
     };
     // Google Benchmark writes NaN for a statistic of a constant counter, which JSON lacks.
-    let report: serde_json::Value = serde_json::from_str(&json.replace("NaN", "null")).expect("gte_bench's JSON");
+    let report: serde_json::Value = serde_json::from_str(&json.replace("NaN", "null"))
+        .map_err(|e| Failure::BadInput(format!("the native figures are not gte_bench's JSON: {e}")))?;
     let scale = |unit: &str| match unit {
         "ns" => 1.0,
         "us" => 1e3,
@@ -280,68 +284,93 @@ fn native_figures(args: &[String]) -> Option<Vec<(String, f64)>> {
         _ => 1e9,
     };
     let mut figures: Vec<(String, f64)> = Vec::new();
-    for b in report["benchmarks"].as_array().expect("a benchmarks array") {
+    let no_figures = || Failure::BadInput("the native figures have no benchmarks with a name and cpu_time".into());
+    for b in report["benchmarks"].as_array().ok_or_else(no_figures)? {
         if b["run_type"] == "aggregate" {
             continue;
         }
-        let name = b["name"].as_str().expect("a name").to_string();
-        let ns = b["cpu_time"].as_f64().expect("cpu_time") * scale(b["time_unit"].as_str().unwrap_or("ns"));
+        let name = b["name"].as_str().ok_or_else(no_figures)?.to_string();
+        let ns = b["cpu_time"].as_f64().ok_or_else(no_figures)? * scale(b["time_unit"].as_str().unwrap_or("ns"));
         match figures.iter_mut().find(|(n, _)| *n == name) {
             Some((_, best)) => *best = best.min(ns),
             None => figures.push((name, ns)),
         }
     }
-    Some(figures)
+    Ok(Some(figures))
 }
 
-// FNV-1a over the words of the RTPS and NCDT pools, the frame's record and the mesh.
-fn records_checksum() -> u64 {
-    let mut words: Vec<u32> = Vec::new();
-    for word in [0x0008_0001, 0x0008_0416] {
-        words.extend(pool::<Gte>(word).iter().flat_map(|g| g.save_state()));
+const USAGE: &str =
+    "usage: cargo bench --bench overhead [-- --workload FILE] [--native FILE | --no-native] [--round-ms MS] [--icount]";
+
+struct Options {
+    workload: Option<String>,
+    native: Option<String>,
+    no_native: bool,
+    round_ms: f64,
+    icount: bool,
+    // --count ROW crate|direct N: one row's loop, which --icount runs under callgrind.
+    count: Option<(String, String, usize)>,
+}
+
+fn options(args: &[String]) -> Result<Options, String> {
+    let mut o = Options { workload: None, native: None, no_native: false, round_ms: 2.0, icount: false, count: None };
+    let mut args = args.iter();
+    while let Some(arg) = args.next() {
+        let mut value = || args.next().cloned().ok_or(format!("{arg} needs a value"));
+        match arg.as_str() {
+            "--bench" => {} // what `cargo bench` passes
+            "--workload" => o.workload = Some(value()?),
+            "--native" => o.native = Some(value()?),
+            "--no-native" => o.no_native = true,
+            "--icount" => o.icount = true,
+            "--round-ms" => {
+                o.round_ms =
+                    value()?.parse().ok().filter(|&ms: &f64| ms > 0.0).ok_or("--round-ms takes a positive number")?
+            }
+            "--count" => {
+                let (row, implementation) = (value()?, value()?);
+                let n = value()?.parse().map_err(|_| "--count ROW crate|direct N takes a number N")?;
+                o.count = Some((row, implementation, n));
+            }
+            _ => return Err(format!("bad option {arg}")),
+        }
     }
-    words.extend(workload::game_record::<Gte>(&mut EdgeRandom::new(1234)).save_state());
-    words.extend(mesh(77));
-    words.iter().fold(0xCBF2_9CE4_8422_2325, |h, &w| (h ^ u64::from(w)).wrapping_mul(0x100_0000_01B3))
+    Ok(o)
 }
 
 fn main() {
     let args: Vec<String> = std::env::args().skip(1).collect();
-    if args.iter().any(|a| a == "--records") {
-        println!("records checksum {:#018x}", records_checksum());
+    let options = options(&args).unwrap_or_else(|e| exit(&Failure::BadInput(format!("{e}; {USAGE}"))));
+    let w = workload::load(options.workload.as_deref()).unwrap_or_else(|f| exit(&f));
+    if let Some((row, implementation, n)) = &options.count {
+        let r = match implementation.as_str() {
+            "crate" => count_run::<Gte>(&w, row, *n),
+            _ => count_run::<Direct>(&w, row, *n),
+        };
+        // The result decides the status, which keeps it live.
+        std::process::exit(i32::from(r.unwrap_or_else(|f| exit(&f)) == u32::MAX));
+    }
+    workload::check_polygon_loop(&w.frame).unwrap_or_else(|f| exit(&f));
+    if options.icount {
+        icount_table(options.workload.as_deref());
         return;
     }
-    if let Some(i) = args.iter().position(|a| a == "--count") {
-        let (row, implementation) = (&args[i + 1], &args[i + 2]);
-        let n = args[i + 3].parse().expect("--count ROW crate|direct N");
-        let r = if implementation == "crate" { count_run::<Gte>(row, n) } else { count_run::<Direct>(row, n) };
-        std::process::exit(i32::from(r == u32::MAX)); // keeps the result live
-    }
-    if args.iter().any(|a| a == "--icount") {
-        icount_table();
-        return;
-    }
-    let round_ms = args
-        .iter()
-        .position(|a| a == "--round-ms")
-        .and_then(|i| args.get(i + 1))
-        .map(|ms| ms.parse().expect("--round-ms takes a number"))
-        .unwrap_or(2.0);
-    let native = native_figures(&args);
+    let native = native_figures(&options).unwrap_or_else(|f| exit(&f));
+    let round_ms = options.round_ms;
 
     let mut rows = Vec::new();
-    for (name, word) in [("RTPS", 0x0008_0001), ("NCDT", 0x0008_0416)] {
+    for name in ["RTPS", "NCDT"] {
+        let row = w.row(name).unwrap_or_else(|f| exit(&f));
+        let word = row.word;
         assert!(!reads_own_results(word), "{name} would need its inputs put back between runs");
-        let crate_pool: Vec<Gte> = pool(word);
-        let direct_pool: Vec<Direct> = pool(word);
+        let crate_pool: Vec<Gte> = records(&row.game);
+        let direct_pool: Vec<Direct> = records(&row.game);
         let (a, b) =
             measure(round_ms, |n| command_round(&crate_pool, word, n), |n| command_round(&direct_pool, word, n));
         rows.push((name, name, a, b));
     }
-    let m = mesh(77);
-    let crate_start: Gte = workload::game_record(&mut EdgeRandom::new(1234));
-    let direct_start: Direct = workload::game_record(&mut EdgeRandom::new(1234));
-    let (a, b) = measure(round_ms, |n| frame_round(&crate_start, &m, n), |n| frame_round(&direct_start, &m, n));
+    let frame = &w.frame;
+    let (a, b) = measure(round_ms, |n| frame_round::<Gte>(frame, n), |n| frame_round::<Direct>(frame, n));
     rows.push(("game-frame polygon", "game_frame_polygon/real_time/threads:1", a, b));
 
     println!(
@@ -361,4 +390,10 @@ fn main() {
     if native.is_none() {
         println!("\n(no native figures: build the bench preset or pass --native FILE)");
     }
+}
+
+// One line on standard error, and the failure's exit status.
+fn exit(failure: &Failure) -> ! {
+    eprintln!("overhead: {}", failure.message());
+    std::process::exit(failure.status())
 }

@@ -1,8 +1,24 @@
 // What the integration tests share: a seeded generator of register words and
-// records (splitmix64, so every run draws the same cases).
+// records (splitmix64, so every run draws the same cases), and the rule for
+// test data kept outside the crate.
 #![allow(dead_code)] // each test file uses part of it
 
+use std::path::Path;
+
 use psx_gte::{CtrlReg, DataReg, Gte};
+
+// Test data outside the crate, as opened from `path`: without it a test says
+// it skipped (None), unless CI is set, where missing data fails the test.
+pub fn found_or_skipped<T>(opened: std::io::Result<T>, what: &str, path: &Path) -> Option<T> {
+    match opened {
+        Ok(data) => Some(data),
+        Err(e) if std::env::var_os("CI").is_none() => {
+            eprintln!("skipped: no {what} at {} ({e})", path.display());
+            None
+        }
+        Err(e) => panic!("CI needs the {what} at {}: {e}", path.display()),
+    }
+}
 
 pub struct Rng(u64);
 
