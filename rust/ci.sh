@@ -67,6 +67,7 @@ cargo doc --target-dir target/ci-current --no-deps
 cargo bench --target-dir target/ci-current --no-run # timings belong to a quiet machine
 
 step "package"
+rm -rf target/ci-current/package # a file of an earlier version is not this one
 cargo package --target-dir target/ci-current
 crate_file=$(ls target/ci-current/package/psx-gte-*.crate)
 cargo package --list --target-dir target/ci-current
