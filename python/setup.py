@@ -25,13 +25,26 @@ def version():
     return ".".join(parts)
 
 
+# The headers every source may include: a change to one rebuilds them all.
+HEADERS = sorted(
+    str(p.relative_to(HERE)) for pattern in ("psx/*.h", "psx/private/*.h", "ext/*.h") for p in HERE.glob(pattern)
+)
+
+
+def needs_recompile(obj, src):
+    """In a build folder kept from before, a source changed since, or any header."""
+    newest_header = max((HERE / h).stat().st_mtime for h in HEADERS)
+    return naive_recompile(obj, src) or Path(obj).stat().st_mtime < newest_header
+
+
 # The sources compiled side by side (NPY_NUM_BUILD_JOBS sets how many; all cores by
-# default), and in a build folder kept from before, only those changed since.
-ParallelCompile("NPY_NUM_BUILD_JOBS", needs_recompile=naive_recompile).install()
+# default), and in a build folder kept from before, only what changed since.
+ParallelCompile("NPY_NUM_BUILD_JOBS", needs_recompile=needs_recompile).install()
 
 core = Pybind11Extension(
     "psx_gte._core",
     sorted(str(p.relative_to(HERE)) for p in (HERE / "ext").glob("*.cpp")) + module_sources(),
+    depends=HEADERS,
     include_dirs=["."],  # the folder that holds psx/: the module includes "psx/private/..."
     cxx_std=20,
     # As the library's Release build is compiled (CMake's -O3), so batches run at its speed.
