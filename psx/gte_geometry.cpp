@@ -50,11 +50,17 @@ struct Sqr {
     static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
         uint32_t flag = 0;
         const MacIr in = ir_of(s);
-        // The squares stay within 2^30: no 44-bit test.
+        // The squares stay within 0..2^30: no 44-bit test, and only IR's
+        // upper bound can clamp: one test for the three, selects past it.
         MacIr out;
-        row_mac_ir(out, 1, int64_t{in.ir[0]} * in.ir[0], Shift, Lm, flag);
-        row_mac_ir(out, 2, int64_t{in.ir[1]} * in.ir[1], Shift, Lm, flag);
-        row_mac_ir(out, 3, int64_t{in.ir[2]} * in.ir[2], Shift, Lm, flag);
+        out.mac[0] = out.ir[0] = wrap32((int64_t{in.ir[0]} * in.ir[0]) >> Shift);
+        out.mac[1] = out.ir[1] = wrap32((int64_t{in.ir[1]} * in.ir[1]) >> Shift);
+        out.mac[2] = out.ir[2] = wrap32((int64_t{in.ir[2]} * in.ir[2]) >> Shift);
+        if ((out.mac[0] | out.mac[1] | out.mac[2]) > IR_MAX) [[unlikely]] {
+            out.ir[0] = ir_at_most_max(1, out.mac[0], flag);
+            out.ir[1] = ir_at_most_max(2, out.mac[1], flag);
+            out.ir[2] = ir_at_most_max(3, out.mac[2], flag);
+        }
         store(s, out);
         return flag;
     }

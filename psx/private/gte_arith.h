@@ -68,6 +68,12 @@ PSX_GTE_INLINE int32_t ir_at_least_zero(int n, int32_t mac, uint32_t &flag) {
     return static_cast<int32_t>(static_cast<uint32_t>(mac) & ~negative);
 }
 
+// MACn, never negative, clamped at IR_MAX; its IRn flag from the sign of the difference.
+PSX_GTE_INLINE int32_t ir_at_most_max(int n, int32_t mac, uint32_t &flag) {
+    flag |= sign_to(IR_MAX - mac, FLAG_IR_SAT[n]);
+    return std::min(mac, IR_MAX);
+}
+
 // How a step compiles the clamps that real scenes fire on a large share of
 // channels, a share that changes from one vertex to the next: as a branch,
 // free while the branch predictor foresees it and costly when it does not, or
