@@ -200,6 +200,12 @@ int main(int argc, char **argv) {
     int rounds = 101;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: gte_builds [--rounds N] [ROW...]\n"
+                        "Times every command row (ROW: a mnemonic or game_frame) on the module as GCC -O3, -O2,\n"
+                        "-O2 -g and Clang -O2 build it, in N interleaved rounds (default 101); prints tables.\n");
+            return 0;
+        }
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             char *end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
