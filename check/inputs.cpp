@@ -86,6 +86,7 @@ bool parse_captures(std::istream &in, const std::string &path, std::vector<Captu
             break;
         case CaptureLine::end:
         case CaptureLine::blank: open = nullptr; break;
+        case CaptureLine::comment: break;
         }
         return true;
     };

@@ -29,6 +29,14 @@ const char *register_name(int r) {
 
 namespace {
 
+// The text of a comment whose '#' is at `hash`, spaces after it dropped.
+std::string text_after_hash(const char *hash, const char *end) {
+    const char *p = hash + 1;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    return {p, end};
+}
+
 // Reads a line from the start: each step takes exactly the text it names, or
 // fails; numbers no wider than their field.
 class Cursor {
@@ -54,10 +62,15 @@ class Cursor {
         out.assign(start, p_);
         return !out.empty();
     }
-    // Nothing but spaces left (a NUL byte is something).
-    bool end() {
+    // Nothing but spaces left (a NUL byte is something), or a trailing
+    // "# text", whose text goes to `comment`.
+    bool end(std::string &comment) {
         while (*p_ == ' ' || *p_ == '\t')
             ++p_;
+        if (*p_ == '#') {
+            comment = text_after_hash(p_, end_);
+            return true;
+        }
         return p_ == end_;
     }
 
@@ -105,7 +118,7 @@ CaptureLine parse_capture_line(const std::string &line) {
     } else if (line.rfind("> r[", 0) == 0 || line.rfind("< r[", 0) == 0) {
         uint32_t r = 0;
         at.text("> r[") || at.text("< r[");
-        if (!at.decimal(2, r) || !at.text("] = 0x") || !at.hex(out.value) || !at.end())
+        if (!at.decimal(2, r) || !at.text("] = 0x") || !at.hex(out.value) || !at.end(out.comment_text))
             return bad("malformed register line");
         if (r >= CAPTURE_REGISTERS)
             return bad("register number out of range");
@@ -130,9 +143,13 @@ CaptureLine parse_capture_line(const std::string &line) {
                 return bad("command word does not match its opcode");
             out.word = word;
         }
-        if (!at.text(")") || !at.end())
+        if (!at.text(")") || !at.end(out.comment_text))
             return bad("malformed command line");
         out.kind = CaptureLine::command;
+    } else if (const size_t first = line.find_first_not_of(" \t");
+               first != std::string::npos && line[first] == '#') {
+        out.kind = CaptureLine::comment;
+        out.comment_text = text_after_hash(line.data() + first, line.data() + line.size());
     } else if (line.rfind("====", 0) == 0) {
         out.kind = CaptureLine::end;
     } else if (!line.empty()) {
@@ -159,10 +176,15 @@ void read_capture_stream(std::istream &in, const std::function<bool(const Captur
     }
 }
 
-std::string capture_register_line(char direction, int r, uint32_t v) {
+std::string capture_register_line(char direction, int r, uint32_t v, const char *comment) {
     char text[40];
-    std::snprintf(text, sizeof text, "%c r[%d] = 0x%08x\n", direction, r, v);
-    return text;
+    std::snprintf(text, sizeof text, "%c r[%d] = 0x%08x", direction, r, v);
+    std::string out = text;
+    if (comment != nullptr && *comment != '\0') {
+        out.append(out.size() < 20 ? 20 - out.size() : 0, ' '); // comments in one column
+        out.append("   # ").append(comment);
+    }
+    return out + "\n";
 }
 
 std::string capture_command_line(uint32_t word) {

@@ -103,6 +103,8 @@ TEST(CaptureFormat, RegisterLinesWholeOrRefused) {
         {"> r[4294967296] = 0x1", false, 0, 0},          {"> r[1] = 0x123456789", false, 0, 0},
         {"> r[1] = 0x1 trailing", false, 0, 0},          {std::string("> r[1] = 0x1\0junk", 17), false, 0, 0},
         {"> r[] = 0x1", false, 0, 0},                    {"> r[1] = 0x", false, 0, 0},
+        {"> r[58] = 0x00000400   # H", true, 58, 0x400}, {"< r[3] = 0x1#VZ1", true, 3, 1},
+        {"> r[1] = 0x1 x # y", false, 0, 0},
     };
     for (const auto &c : cases) {
         const CaptureLine l = parse_capture_line(c.line);
@@ -112,6 +114,27 @@ TEST(CaptureFormat, RegisterLinesWholeOrRefused) {
             EXPECT_EQ(l.value, c.value) << c.line;
         }
     }
+}
+
+// Comments: whole lines and a register or command line's tail, their text
+// kept; a register line written with a comment reads back the same.
+TEST(CaptureFormat, CommentsAnywhere) {
+    const CaptureLine whole = parse_capture_line("  # aim: IR1 saturates low");
+    EXPECT_EQ(whole.kind, CaptureLine::comment);
+    EXPECT_EQ(whole.comment_text, "aim: IR1 saturates low");
+    const CaptureLine command = parse_capture_line("GTE 0x01 RTPS (sf=1, lm=0, tx=0, vx=0, mx=0) # case 3");
+    ASSERT_EQ(command.kind, CaptureLine::command) << command.error;
+    EXPECT_EQ(command.word, 0x80001u);
+    EXPECT_EQ(command.comment_text, "case 3");
+
+    const std::string line = capture_register_line('>', 58, 0x400, "H");
+    EXPECT_EQ(line, "> r[58] = 0x00000400   # H\n");
+    const CaptureLine back = parse_capture_line(line.substr(0, line.size() - 1));
+    ASSERT_EQ(back.kind, CaptureLine::write);
+    EXPECT_EQ(back.reg, 58);
+    EXPECT_EQ(back.value, 0x400u);
+    EXPECT_EQ(back.comment_text, "H");
+    EXPECT_EQ(capture_register_line('<', 5, 1), "< r[5] = 0x00000001\n");
 }
 
 // Files written on Windows read the same: a CR before each newline is dropped.

@@ -63,6 +63,7 @@ class Replay {
             break;
         case CaptureLine::end:
         case CaptureLine::blank: finish_case(); break;
+        case CaptureLine::comment: break;
         }
         return true;
     }

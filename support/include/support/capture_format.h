@@ -6,6 +6,8 @@
 //   > r[i] = 0xVALUE        a write: data 0-31 as r[0..31], control as r[32..63]
 //   GTE 0x01 RTPS (sf=S, lm=L, tx=CV, vx=V, mx=MX)  a command
 //   < r[i] = 0xVALUE        a read, and the value it must give
+//   # text                  a comment, anywhere; a register or command line
+//                           may also end in "# text"
 //
 // Lines apply in order: captures write all 64 registers, run one command and
 // read all 64 back, but a case may leave registers unwritten (they stay 0)
@@ -32,13 +34,14 @@ const char *register_name(int r);
 
 // One line of a capture file.
 struct CaptureLine {
-    enum Kind { blank, group, test, write, read, command, end, bad };
+    enum Kind { blank, group, test, write, read, command, end, comment, bad };
     Kind kind = blank;
     unsigned op = 0;      // group, command: the opcode
     std::string name;     // group, command: the mnemonic; test: the case's name
     int reg = 0;          // write, read: 0-63
     uint32_t value = 0;   // write, read
     uint32_t word = 0;    // command: the command word
+    std::string comment_text; // comment, and a register or command line's trailing "# text": the text
     const char *error = nullptr; // bad: why
 };
 
@@ -51,8 +54,9 @@ bool read_capture_file(const std::string &path, const std::function<bool(const C
 // The same from a stream already open.
 void read_capture_stream(std::istream &in, const std::function<bool(const CaptureLine &, long)> &take);
 
-// A write ('>') or read ('<') line, as parse_capture_line reads it.
-std::string capture_register_line(char direction, int r, uint32_t v);
+// A write ('>') or read ('<') line, as parse_capture_line reads it, with
+// "   # comment" after the value when one is given.
+std::string capture_register_line(char direction, int r, uint32_t v, const char *comment = nullptr);
 
 // A command line, its fields from the word; ", word=" gives the whole word
 // when it has ignored bits set.
