@@ -1,6 +1,7 @@
-// The suite's case lines: what a command or a run of register moves gives on
-// this module, written as JSON.
+// The suite's case lines, formats v1 and v2: what a command or a run of
+// register moves gives on this module, written as JSON.
 #include "support/suite.h"
+#include "support/suite_v2.h"
 
 #include "support/command_names.h"
 #include "support/json_writer.h"
@@ -37,6 +38,36 @@ psx_gte_state loaded(const Registers &initial) {
     return s;
 }
 
+// The hook's calls of one command, and its record after it.
+std::vector<Vertex> run_command(psx_gte_state &s, uint32_t word) {
+    std::vector<Vertex> vertices;
+    const psx_gte_hooks hooks{take_vertex, nullptr, &vertices};
+    psx_gte_command_with_hooks(&s, word, &hooks);
+    return vertices;
+}
+
+// "cycles", and for RTPS and RTPT "vertices".
+void command_facts(JsonWriter &json, uint32_t word, const std::vector<Vertex> &vertices) {
+    json.key("cycles").value(int64_t{psx_gte_command_cycles(word)});
+    if (calls_vertex_hook(word)) {
+        json.key("vertices").begin_array();
+        for (const Vertex &v : vertices) {
+            json.begin_array();
+            for (const int32_t x : v)
+                json.value(int64_t{x});
+            json.end_array();
+        }
+        json.end_array();
+    }
+}
+
+void tags(JsonWriter &json, const std::vector<std::string> &values) {
+    json.key("tags").begin_array();
+    for (const std::string &t : values)
+        json.value(t);
+    json.end_array();
+}
+
 const char *move_name(Move::Kind kind) {
     switch (kind) {
     case Move::write_data: return "write_data";
@@ -70,9 +101,7 @@ std::string command_case(const std::string &name, const Registers &initial, uint
                          const Registers *final_reads) {
     psx_gte_state s = loaded(initial);
     const Registers before = read_all(s);
-    std::vector<Vertex> vertices;
-    const psx_gte_hooks hooks{take_vertex, nullptr, &vertices};
-    psx_gte_command_with_hooks(&s, word, &hooks);
+    const std::vector<Vertex> vertices = run_command(s, word);
 
     JsonWriter json;
     json.begin_object().key("name").value(name);
@@ -81,26 +110,14 @@ std::string command_case(const std::string &name, const Registers &initial, uint
         registers(json, "before", before);
     json.key("word").value(int64_t{word});
     registers(json, "final", final_reads != nullptr ? *final_reads : read_all(s));
-    json.key("cycles").value(int64_t{psx_gte_command_cycles(word)});
-    if (calls_vertex_hook(word)) {
-        json.key("vertices").begin_array();
-        for (const Vertex &v : vertices) {
-            json.begin_array();
-            for (const int32_t x : v)
-                json.value(int64_t{x});
-            json.end_array();
-        }
-        json.end_array();
-    }
+    command_facts(json, word, vertices);
     return json.end_object().text();
 }
 
-std::string move_case(const std::string &name, const Registers &initial, const std::vector<Move> &moves,
-                      const Registers *final_reads) {
-    psx_gte_state s = loaded(initial);
-    JsonWriter json;
-    json.begin_object().key("name").value(name);
-    registers(json, "initial", initial);
+namespace {
+
+// "operations": each move done on `s`, a read's value what `s` reads there.
+void operations(JsonWriter &json, psx_gte_state &s, const std::vector<Move> &moves) {
     json.key("operations").begin_array();
     for (const Move &m : moves) {
         uint32_t value = m.value;
@@ -114,7 +131,54 @@ std::string move_case(const std::string &name, const Registers &initial, const s
         json.key("value").value(int64_t{value}).end_object();
     }
     json.end_array();
+}
+
+} // namespace
+
+std::string move_case(const std::string &name, const Registers &initial, const std::vector<Move> &moves,
+                      const Registers *final_reads) {
+    psx_gte_state s = loaded(initial);
+    JsonWriter json;
+    json.begin_object().key("name").value(name);
+    registers(json, "initial", initial);
+    operations(json, s, moves);
     registers(json, "final", final_reads != nullptr ? *final_reads : read_all(s));
+    return json.end_object().text();
+}
+
+psx_gte_state suite_v2_loaded(const Registers &initial) {
+    psx_gte_state s;
+    psx_gte_reset(&s);
+    for (const int r : SUITE_V2_WRITE_ORDER)
+        write_register(s, r, initial[static_cast<size_t>(r)]);
+    return s;
+}
+
+std::string command_case_v2(const std::string &name, const std::vector<std::string> &tag_list,
+                            const Registers &initial, uint32_t word) {
+    psx_gte_state s = suite_v2_loaded(initial);
+    JsonWriter json;
+    json.begin_object().key("name").value(name);
+    tags(json, tag_list);
+    json.key("word").value(int64_t{word});
+    registers(json, "initial", initial);
+    registers(json, "before", read_all(s));
+    const std::vector<Vertex> vertices = run_command(s, word);
+    registers(json, "final", read_all(s));
+    command_facts(json, word, vertices);
+    return json.end_object().text();
+}
+
+std::string move_case_v2(const std::string &name, const std::vector<std::string> &tag_list, const Registers &initial,
+                         const std::vector<Move> &moves) {
+    psx_gte_state s = suite_v2_loaded(initial);
+    JsonWriter json;
+    json.begin_object().key("name").value(name);
+    tags(json, tag_list);
+    registers(json, "initial", initial);
+    registers(json, "before", read_all(s));
+    operations(json, s, moves);
+    registers(json, "final", read_all(s));
     return json.end_object().text();
 }
 
