@@ -17,6 +17,6 @@
   }
   import('./main.js').catch((error) => {
     const hint = /WebAssembly/.test(error.message) ? ' Is the model built (npm run build writes dist/psx_gte.wasm)?' : '';
-    fail(`The playground could not start: ${error.message}${hint}`);
+    fail(`The playground could not start: ${error.message.replace(/[^.!?]$/, '$&.')}${hint}`);
   });
 })();

@@ -397,7 +397,7 @@ test('at 1280x800 and wider, the command, every row of its result and FLAG are o
     assert.match(await page.textContent('#flag-rule'), /Set now by SY2_SAT\.$/);
     if (viewport === DESKTOP) {
       await screenshot(page, 'playground-desktop-run.png');
-      await write(page, 'H', 'x3e8'); // a typo: explained in H's row, beside the cell
+      await write(page, 'TRX', '12g4'); // a typo: explained in its row, beside the cell
       await screenshot(page, 'playground-desktop-error.png');
     }
     await page.finish();
@@ -585,7 +585,7 @@ test('while the model loads the page says so and Run is off; a missing model or 
   await page.reload();
   await page.waitForSelector('#load-status.failed');
   assert.deepEqual(await state(page), {
-    status: `The playground could not start: psx-gte: cannot load the WebAssembly module from ${wasm}: HTTP 404 ` +
+    status: `The playground could not start: psx-gte: cannot load the WebAssembly module from ${wasm}: HTTP 404. ` +
       'Is the model built (npm run build writes dist/psx_gte.wasm)?',
     run: true,
     inert: true,
