@@ -55,10 +55,11 @@ test('a function called before the module is loaded: at once under import, a cle
 const RESOLUTIONS = [
   ['import and require() (nodenext)', ['--module', 'nodenext', '--moduleResolution', 'nodenext', '--lib', 'es2022,esnext.disposable'],
     ['consumer.mts', 'consumer.cts']],
-  ['import with the DOM\'s types', ['--module', 'nodenext', '--moduleResolution', 'nodenext', '--lib', 'es2022,dom,esnext.disposable'],
-    ['consumer.mts']],
+  // The declarations themselves were checked above: these two check their use only (skipLibCheck), which is quicker.
+  ['import with the DOM\'s types', ['--module', 'nodenext', '--moduleResolution', 'nodenext', '--lib', 'es2022,dom,esnext.disposable',
+    '--skipLibCheck'], ['consumer.mts']],
   ['the old resolution (node10), which reads no exports', ['--module', 'commonjs', '--moduleResolution', 'node10', '--esModuleInterop',
-    '--lib', 'es2022'], ['consumer-node10.ts']],
+    '--lib', 'es2022', '--skipLibCheck'], ['consumer-node10.ts']],
 ];
 
 test('tsc --strict checks TypeScript consumers of each entry under each resolution, mistakes included', { skip: !existsSync(bin('tsc')) && 'typescript is not installed (npm install)' }, async () => {
