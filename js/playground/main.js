@@ -200,7 +200,7 @@ await suiteLoader;
 
 // Ready: the page comes alive, and the Run bar shows whenever the form's Run is off screen.
 $('load-status').hidden = true;
-const layout = document.querySelector('main');
+const layout = document.querySelector('.layout');
 layout.inert = false;
 layout.removeAttribute('aria-busy');
 for (const button of [$('run'), $('run-bar-run')]) button.disabled = false;

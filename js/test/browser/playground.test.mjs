@@ -567,7 +567,7 @@ test('while the model loads the page says so and Run is off; a missing model or 
   const state = (page) => page.evaluate(() => ({
     status: document.getElementById('load-status').hidden ? null : document.getElementById('load-status').textContent,
     run: document.getElementById('run').disabled,
-    inert: document.querySelector('main').inert,
+    inert: document.querySelector('.layout').inert,
   }));
 
   const page = await browser.newPage();
