@@ -9,14 +9,17 @@
 //                                                  ", word=0xWORD)" to give the whole word
 //   < r[i] = 0xVALUE                               a read, and the value it must give
 //   ==== ... ====                                  an end line; blank lines end a case too
+//   # text                                         a comment, anywhere; a register or command
+//                                                  line may also end in "# text"
 //
 // Lines apply in order, so a case may hold several commands with reads between
 // them. Every line that is none of these is reported by number; none is skipped.
 import { field, hex8, OPCODE_MASK, withField } from './names.js';
 
-const WRITE_OR_READ = /^([<>]) r\[(\d+)\] = 0x([0-9a-fA-F]{1,8})$/;
-const COMMAND =
-  /^GTE 0x([0-9a-fA-F]{1,8}) (\S+) \(sf=(\d+), lm=(\d+), tx=(\d+), vx=(\d+), mx=(\d+)(?:, word=0x([0-9a-fA-F]{1,8}))?\)$/;
+const COMMENT = String.raw`(?:\s*#.*)?`; // a register or command line's trailing "# text"
+const WRITE_OR_READ = new RegExp(String.raw`^([<>]) r\[(\d+)\] = 0x([0-9a-fA-F]{1,8})${COMMENT}$`);
+const COMMAND = new RegExp(String.raw`^GTE 0x([0-9a-fA-F]{1,8}) (\S+) \(sf=(\d+), lm=(\d+), tx=(\d+), vx=(\d+), mx=(\d+)` +
+  String.raw`(?:, word=0x([0-9a-fA-F]{1,8}))?\)${COMMENT}$`);
 const GROUP = /^-{4,}.*?GTE 0x([0-9a-fA-F]{1,2}) (\S+)/;
 
 // A command line's fields in its order (tx is MVMVA's cv, vx its v), and their ranges.
@@ -30,11 +33,12 @@ export function commandWord(op, ...values) {
   return LINE_FIELDS.reduce((word, name, i) => withField(word, name, values[i]), op);
 }
 
-// One line: { kind: 'blank' | 'end' | 'group' | 'test' | 'write' | 'read' | 'command', ... }
+// One line: { kind: 'blank' | 'comment' | 'end' | 'group' | 'test' | 'write' | 'read' | 'command', ... }
 // or { kind: 'bad', message }.
 function parseLine(line) {
   let m;
   if (line === '') return { kind: 'blank' };
+  if (line.startsWith('#')) return { kind: 'comment' };
   if ((m = WRITE_OR_READ.exec(line)) !== null) {
     const r = Number(m[2]);
     if (r >= 64) return { kind: 'bad', message: `r[${m[2]}] is no register (r[0]..r[63])` };
@@ -90,6 +94,8 @@ export function parseCaptureText(text) {
       if (current !== null) current.errors.push(e);
     };
     switch (parsed.kind) {
+      case 'comment': // leaves the case open
+        break;
       case 'blank':
       case 'end':
         current = null;

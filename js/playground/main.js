@@ -2,6 +2,7 @@
 // command form, a scratch one for pasted cases and suite files, one for the
 // scene. The address follows the registers and the command word; after Run it
 // holds the registers before the command, and a link opens with the command run.
+// loading.js imports it and says so if it fails; the page is inert until the end.
 import { commandCycles, createGte, disassemble, version } from '../src/index.js';
 import { formatCase, readRegister, writeRegister } from './capture.js';
 import { CTRL, DATA, FLAG_R, hex8, REGISTERS, registers } from './names.js';
@@ -9,7 +10,7 @@ import { sampleCases } from './sample.js';
 import { decodeState, encodeState } from './share.js';
 import { createCasesPanel } from './view-cases.js';
 import { createCommandForm } from './view-command.js';
-import { createFlagView, createRegisterTables, decodedParts, element } from './view-registers.js';
+import { createFlagView, createRegisterFinder, createRegisterTables, decodedParts, element } from './view-registers.js';
 import { createSceneView } from './view-scene.js';
 import { createSuiteLoader } from './view-suite.js';
 
@@ -87,19 +88,20 @@ const tables = createRegisterTables($('data-table'), $('ctrl-table'), {
     $('last-run').textContent = `${registers[r].name} written with 0x${hex8(value)}; ` +
       `${changed.size > 0 ? `changed ${namesOf(changed).join(', ')}` : 'nothing changed'}.`;
   },
-  onError: say,
+  onRun: () => $('command-form').requestSubmit(),
 });
+createRegisterFinder($('goto'), $('register-names'), $('goto-hint'), tables.focus);
 const showFlag = createFlagView($('flag-bits'), $('flag-rule'), $('flag-word'));
 
 function run(word) {
   const text = disassemble(word);
   const changed = change(text, () => gte.command(word), { ran: true });
   $('last-run').textContent = `${text}: ${commandCycles(word)} cycles; ` +
-    `${changed.size > 0 ? `changed ${namesOf(changed).join(', ')}` : 'no register changed'}.`;
+    `${changed.size > 0 ? `${changed.size} register${changed.size === 1 ? '' : 's'} changed:` : 'no register changed.'}`;
   return changed;
 }
 
-const command = createCommandForm($('command-form'), {
+const command = createCommandForm($('command-form'), $('run-bar-disasm'), {
   onRun(word) {
     say(''); // what the page said of an opened link no longer holds
     run(word);
@@ -195,4 +197,12 @@ window.addEventListener('hashchange', () => {
 });
 restore();
 await suiteLoader;
+
+// Ready: the page comes alive, and the Run bar shows whenever the form's Run is off screen.
+$('load-status').hidden = true;
+const layout = document.querySelector('.layout');
+layout.inert = false;
+layout.removeAttribute('aria-busy');
+for (const button of [$('run'), $('run-bar-run')]) button.disabled = false;
+new IntersectionObserver(([entry]) => { $('run-bar').hidden = entry.isIntersecting; }).observe($('run'));
 document.body.dataset.ready = 'true';

@@ -8,7 +8,8 @@ import { parseHexWord } from './view-registers.js';
 const FLAGS = ['sf', 'lm'];
 const CHOICES = ['mx', 'v', 'cv'];
 
-export function createCommandForm(form, { onRun, onChange }) {
+/** `echo` shows the disassembly too (the Run bar's). */
+export function createCommandForm(form, echo, { onRun, onChange }) {
   const $ = (id) => form.querySelector(`#${id}`);
   const op = $('op');
   const wordInput = $('word');
@@ -39,6 +40,7 @@ export function createCommandForm(form, { onRun, onChange }) {
     }
     if (!keepText) wordInput.value = hex8(word);
     disasm.textContent = disassemble(word);
+    echo.textContent = disasm.textContent;
     const n = commandCycles(word);
     cycles.textContent = n > 0 ? `${n} cycles` : 'no cycles: the coprocessor only clears FLAG';
   }

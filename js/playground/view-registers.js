@@ -21,9 +21,12 @@ export function element(tag, attributes = {}, text = '') {
 
 /**
  * Builds the rows of both tables. onWrite(r, value) is called when a hex cell
- * is committed (Enter or leaving it); onError(text) when what was typed is not hex.
+ * is committed (Enter or leaving it); what is not hex is explained in its row
+ * instead, and not written. Ctrl+Enter (or Cmd+Enter) commits the cell and
+ * calls onRun(). Returns { render(values, changed), focus(r) }.
  */
-export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError }) {
+export function createRegisterTables(dataTable, ctrlTable, { onWrite, onRun }) {
+  let shown = [];
   const rows = registers.map((reg) => {
     const row = element('tr', { id: `reg-${reg.r}`, 'data-r': reg.r, 'data-name': reg.name });
     row.append(element('td', { class: 'index' }, String(reg.r)));
@@ -31,26 +34,34 @@ export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError })
     const cell = element('td');
     const input = element('input', {
       class: 'hex', spellcheck: 'false', autocomplete: 'off', maxlength: '10', 'aria-label': `${reg.name} (r[${reg.r}]) in hex`,
+      'aria-describedby': `reg-${reg.r}-elements`,
     });
     cell.append(input);
     row.append(cell);
     const unit = unitOf(reg.r);
-    const elements = element('td', { class: 'elements', ...(unit ? { title: unit } : {}) });
+    const elements = element('td', { class: 'elements', id: `reg-${reg.r}-elements`, ...(unit ? { title: unit } : {}) });
     row.append(elements);
-    input.addEventListener('change', () => {
+    // Writes what the cell holds if it differs from the register; false if it is not hex.
+    const commit = () => {
+      if (input.value === input.dataset.value) return true;
       const value = parseHexWord(input.value);
       if (value === null) {
         input.setAttribute('aria-invalid', 'true');
-        onError(`${reg.name}: "${input.value}" is not 1-8 hex digits; not written`);
-        return;
+        elements.replaceChildren(element('span', { class: 'error' }, `"${input.value}" is not 1-8 hex digits; not written (Esc restores)`));
+        return false;
       }
-      input.removeAttribute('aria-invalid');
       onWrite(reg.r, value);
-    });
+      return true;
+    };
+    input.addEventListener('change', commit);
     input.addEventListener('keydown', (event) => {
       if (event.key === 'Escape') {
         input.value = input.dataset.value;
         input.removeAttribute('aria-invalid');
+        elements.replaceChildren(...decodedParts(reg.r, shown[reg.r]));
+      } else if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+        event.preventDefault();
+        if (commit()) onRun();
       }
     });
     (reg.data ? dataTable : ctrlTable).tBodies[0].append(row);
@@ -59,6 +70,7 @@ export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError })
 
   /** Shows 64 values as read; rows whose number is in `changed` are marked. */
   function render(values, changed = new Set()) {
+    shown = values;
     rows.forEach(({ row, input, elements }, r) => {
       const text = hex8(values[r]);
       input.value = text;
@@ -68,7 +80,13 @@ export function createRegisterTables(dataTable, ctrlTable, { onWrite, onError })
       elements.replaceChildren(...decodedParts(r, values[r]));
     });
   }
-  return { render };
+
+  /** Moves the focus to register r's cell, its text selected for typing over. */
+  function focus(r) {
+    rows[r].input.focus();
+    rows[r].input.select();
+  }
+  return { render, focus };
 }
 
 /** Spans for a register's decoded parts: name (left out where it is the register's own), value, swatch. */
@@ -105,4 +123,48 @@ export function createFlagView(list, ruleText, wordOutput) {
     ruleText.textContent = `${flagBits[0].name} (bit 31) is the OR of the bits marked ◆. ` +
       (raising.length > 0 ? `Set now by ${raising.join(', ')}.` : 'None of them is set now.');
   };
+}
+
+/**
+ * The register finder: typing a register's name (any case) or r[N] in `input`
+ * moves the focus to its cell, as soon as the name is whole and begins no
+ * other, or on Enter (the first name that begins so). `/` elsewhere on the
+ * page focuses the finder. `names` is its datalist; `hint` says what was not found.
+ */
+export function createRegisterFinder(input, names, hint, focus) {
+  names.append(...registers.map((reg) => element('option', { value: reg.name })));
+  const hintText = hint.textContent;
+  const starting = (text) => registers.filter((reg) => reg.name.startsWith(text));
+  const find = (text, whole) => {
+    const t = text.trim().toUpperCase();
+    const number = /^R\[(\d{1,2})\]$/.exec(t);
+    if (number !== null) return registers[Number(number[1])];
+    const begin = t === '' ? [] : starting(t);
+    if (whole) return begin.length === 1 && begin[0].name === t ? begin[0] : undefined;
+    return begin.find((reg) => reg.name === t) ?? begin[0];
+  };
+  const go = (reg) => {
+    input.value = '';
+    focus(reg.r);
+  };
+  input.addEventListener('input', () => {
+    input.removeAttribute('aria-invalid');
+    hint.textContent = hintText;
+    const reg = find(input.value, true);
+    if (reg !== undefined) go(reg);
+  });
+  input.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault(); // not a submission of the command form
+    const reg = find(input.value, false);
+    if (reg !== undefined) return go(reg);
+    input.setAttribute('aria-invalid', 'true');
+    hint.textContent = `No register is named "${input.value.trim()}": names such as H, SXY2, FLAG, or r[0]..r[63].`;
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== '/' || event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.target.closest?.('input, textarea, select, [contenteditable]')) return;
+    event.preventDefault();
+    input.focus();
+  });
 }

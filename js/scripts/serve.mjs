@@ -126,7 +126,8 @@ async function handle(request, response) {
   };
   if (request.method !== 'GET' && request.method !== 'HEAD') return send(405, 'method not allowed', { Allow: 'GET, HEAD' });
   const rawPath = request.url.split(/[?#]/, 1)[0];
-  const found = await locate(rawPath);
+  // The package folder's root has no page of its own: the playground is the one.
+  const found = ownFolder && rawPath === '/' ? { redirect: '/playground/' } : await locate(rawPath);
   if (found.redirect) return send(301, 'moved', { Location: found.redirect });
   if (found.status) return send(found.status, { 400: 'bad request', 403: 'forbidden', 404: 'not found' }[found.status]);
   if (found.listing) return send(200, await suiteListing(), { 'Content-Type': TYPES['.json'], 'Cache-Control': 'no-cache' });

@@ -37,6 +37,7 @@ let loading = null; // { source, promise } of the load under way or done
 let loadNow = null; // the entry's synchronous load of its default module (Node's), or null
 
 const Response_ = globalThis.Response;
+const OPTIONS = ['wasm']; // what createGte and load take
 const SOURCE_KINDS = 'a URL, a string, a Response or a promise of one, bytes (an ArrayBuffer or a typed array) or a WebAssembly.Module';
 
 // The instance from a source the caller gave or the entry's default.
@@ -91,6 +92,11 @@ export function entry({ defaultWasm, open, openSync }) {
   function load(options, where) {
     if (options !== undefined && (options === null || typeof options !== 'object')) {
       throw new TypeError(`${where}: options must be an object, got ${describe(options)}`);
+    }
+    // A misspelt option would otherwise load the default module without a word.
+    const unknown = Object.keys(options ?? {}).find((key) => !OPTIONS.includes(key));
+    if (unknown !== undefined) {
+      throw new TypeError(`${where}: unknown option ${JSON.stringify(unknown)}; the options are: ${OPTIONS.join(', ')}`);
     }
     const given = options?.wasm;
     if (loading !== null) {
@@ -190,16 +196,23 @@ function checkWord(value, name, where) {
   throw new RangeError(`${where}: ${name} must be in -2147483648..4294967295, got ${value}`);
 }
 
-// A register number: any integer; the module takes its low 5 bits, as the hardware does.
+// A register number, 0..31. The C functions take any number's low 5 bits, as
+// the hardware's 5-bit field does; here a number outside is a mistake, refused.
 function checkRegister(reg, where) {
-  if (typeof reg === 'number' && ((reg | 0) === reg || Number.isInteger(reg))) return;
-  throw new TypeError(`${where}: reg must be an integer, got ${describe(reg)}`);
+  if (typeof reg === 'number' && reg >= 0 && reg <= 31 && (reg | 0) === reg) return;
+  if (typeof reg !== 'number' || !Number.isInteger(reg)) {
+    throw new TypeError(`${where}: reg must be an integer, got ${describe(reg)}`);
+  }
+  throw new RangeError(`${where}: reg must be in 0..31, got ${reg}`);
 }
 
+// A hook, or null or undefined for none: the one to store.
 function checkHook(fn, where) {
-  if (fn !== null && typeof fn !== 'function') {
-    throw new TypeError(`${where}: fn must be a function or null, got ${describe(fn)}`);
+  if (fn === undefined || fn === null) return null;
+  if (typeof fn !== 'function') {
+    throw new TypeError(`${where}: fn must be a function, null or undefined, got ${describe(fn)}`);
   }
+  return fn;
 }
 
 function checkWords(words, where) {
@@ -319,16 +332,14 @@ class Gte {
 
   setVertexHook(fn) {
     this.#live('setVertexHook');
-    checkHook(fn, 'setVertexHook');
-    this.#vertexHook = fn;
-    this.#hooks = fn === null ? this.#hooks & ~HOOK_VERTEX : this.#hooks | HOOK_VERTEX;
+    this.#vertexHook = checkHook(fn, 'setVertexHook');
+    this.#hooks = this.#vertexHook === null ? this.#hooks & ~HOOK_VERTEX : this.#hooks | HOOK_VERTEX;
   }
 
   setPreciseVertexHook(fn) {
     this.#live('setPreciseVertexHook');
-    checkHook(fn, 'setPreciseVertexHook');
-    this.#preciseHook = fn;
-    this.#hooks = fn === null ? this.#hooks & ~HOOK_PRECISE : this.#hooks | HOOK_PRECISE;
+    this.#preciseHook = checkHook(fn, 'setPreciseVertexHook');
+    this.#hooks = this.#preciseHook === null ? this.#hooks & ~HOOK_PRECISE : this.#hooks | HOOK_PRECISE;
   }
 
   dispose() {

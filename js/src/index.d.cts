@@ -101,9 +101,9 @@ export type PreciseVertexHook = (vertex: PreciseVertex) => void;
 
 /**
  * One coprocessor: 32 data and 32 control registers. Register numbers are
- * integers taken modulo 32; values are integers in -2^31 .. 2^32-1 and read
- * back as unsigned 32-bit numbers. Anything else throws a TypeError or
- * RangeError naming the argument; a disposed object throws on every use.
+ * integers 0..31; values are integers in -2^31 .. 2^32-1 and read back as
+ * unsigned 32-bit numbers. Anything else throws a TypeError or RangeError
+ * naming the argument; a disposed object throws on every use.
  */
 export interface Gte {
   /** A data register as the CPU reads it (MFC2, SWC2): the hardware's 16-bit views. */
@@ -122,10 +122,10 @@ export interface Gte {
   saveState(): Uint32Array;
   /** Stores 64 words as saveState returns them, verbatim (no register side effects). */
   loadState(words: StateWords): void;
-  /** Called for each vertex of this object's RTPS and RTPT; null clears it. */
-  setVertexHook(fn: VertexHook | null): void;
-  /** Called after the vertex hook with the full-width sums; null clears it. */
-  setPreciseVertexHook(fn: PreciseVertexHook | null): void;
+  /** Called for each vertex of this object's RTPS and RTPT; null or undefined clears it. */
+  setVertexHook(fn: VertexHook | null | undefined): void;
+  /** Called after the vertex hook with the full-width sums; null or undefined clears it. */
+  setPreciseVertexHook(fn: PreciseVertexHook | null | undefined): void;
   /** Frees the object's record; later calls throw. Calling it again does nothing. */
   dispose(): void;
   /** dispose(), so that `using gte = await createGte()` frees it at the end of the block. */
@@ -135,7 +135,9 @@ export interface Gte {
 // Types of the host's, where it declares them (the DOM's or Node's); never otherwise.
 type HostURL = typeof globalThis extends { URL: { prototype: infer U } } ? U : never;
 type HostResponse = typeof globalThis extends { Response: { prototype: infer R } } ? R : never;
-type HostModule = typeof globalThis extends { WebAssembly: { Module: { prototype: infer M } } } ? M : never;
+// The DOM declares WebAssembly.Module as an empty interface, which a number would
+// match: a module is at least an object.
+type HostModule = typeof globalThis extends { WebAssembly: { Module: { prototype: infer M } } } ? M & object : never;
 
 /**
  * Where the WebAssembly module comes from: a URL (a string is resolved as
@@ -145,6 +147,7 @@ type HostModule = typeof globalThis extends { WebAssembly: { Module: { prototype
  */
 export type WasmSource = HostURL | string | HostResponse | PromiseLike<HostResponse> | ArrayBuffer | ArrayBufferView | HostModule;
 
+/** What createGte() and load() take; any other key throws a TypeError. */
 export interface LoadOptions {
   /** Read by the first createGte() or load() only: the module is loaded once and shared. */
   wasm?: WasmSource;
@@ -171,9 +174,9 @@ export function flagBitName(bit: number): string | null;
 /** The hardware's reciprocal division: about n * 0x10000 / d, saturated at 0x1FFFF. */
 export function unrDivide(n: number, d: number): number;
 
-/** The mnemonic of a data register ("VXY0" ... "LZCR"); reg is taken modulo 32. */
+/** The mnemonic of data register 0..31 ("VXY0" ... "LZCR"). */
 export function dataRegisterName(reg: DataRegisterNumber): string;
 
-/** The mnemonic of a control register ("RT11RT12" ... "FLAG"); reg is taken modulo 32. */
+/** The mnemonic of control register 0..31 ("RT11RT12" ... "FLAG"). */
 export function controlRegisterName(reg: ControlRegisterNumber): string;
 

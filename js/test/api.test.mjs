@@ -198,28 +198,26 @@ test('objects are independent; reset clears only its own record', async () => {
   assert.deepEqual(c.saveState(), new Uint32Array(64));
 });
 
-test('register numbers are taken modulo 32 and values in either 32-bit view', async () => {
+test('values in either 32-bit view', async () => {
   const g = await createGte();
-  g.writeData(DATA.MAC0 + 32, -1);
+  g.writeData(DATA.MAC0, -1);
   assert.equal(g.readData(DATA.MAC0), 0xffffffff, 'reads are unsigned');
-  assert.equal(g.readData(-8), 0xffffffff, '-8 is register 24');
-  assert.equal(g.readData(2 ** 40 + DATA.MAC0), 0xffffffff);
   g.writeData(DATA.MAC0, 0xffffffff);
   assert.equal(g.readData(DATA.MAC0), 0xffffffff);
   g.writeData(DATA.MAC0, -(2 ** 31));
   assert.equal(g.readData(DATA.MAC0), 0x80000000);
-  g.writeCtrl(-1, FLAG.MAC1_POS);
+  g.writeCtrl(CTRL.FLAG, FLAG.MAC1_POS);
   assert.equal(g.readCtrl(CTRL.FLAG), (FLAG.MAC1_POS | FLAG.ERROR) >>> 0);
   g.writeData(DATA.IR1, 0xffff8000);
   assert.equal(g.readData(DATA.IR1), 0xffff8000, 'IR1 reads sign-extended');
 });
 
-test('register numbers: 32 of each kind, frozen; the name functions take them modulo 32', () => {
+test('register numbers: 32 of each kind, frozen, named', () => {
   assert.deepEqual(Object.values(DATA), [...Array(32).keys()]);
   assert.deepEqual(Object.values(CTRL), [...Array(32).keys()]);
   assert.deepEqual([DATA.VXY0, DATA.SXY2, DATA.LZCR, CTRL.RT11RT12, CTRL.H, CTRL.FLAG], [0, 14, 31, 0, 26, 31]);
-  assert.equal(dataRegisterName(32 + DATA.SXY2), 'SXY2');
-  assert.equal(controlRegisterName(-1), 'FLAG');
+  assert.equal(dataRegisterName(DATA.SXY2), 'SXY2');
+  assert.equal(controlRegisterName(31), 'FLAG');
   assert.ok(Object.isFrozen(DATA) && Object.isFrozen(CTRL) && Object.isFrozen(FLAG));
 });
 

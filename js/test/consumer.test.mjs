@@ -2,6 +2,7 @@
 // the network, and the README's examples run from there under import and
 // require() and as an esbuild bundle for Node; its types checked by tsc.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,8 +18,8 @@ before(() => ({ app, files } = installPacked(scratch)));
 test('the tarball holds the entries, the module and the licence', () => {
   assert.deepEqual(files, [
     'LICENSE', 'README.md', 'dist/constants.cjs', 'dist/constants.d.cts', 'dist/constants.js', 'dist/psx_gte.wasm',
-    'dist/psx_gte.wasm.base64.js', 'package.json', 'src/core.js', 'src/index.cjs', 'src/index.d.cts', 'src/index.d.ts',
-    'src/index.js', 'src/inline.js', 'src/node.js', 'src/public.js',
+    'dist/psx_gte.wasm.base64.js', 'package.json', 'src/commonjs.cjs', 'src/core.js', 'src/index.cjs', 'src/index.d.cts',
+    'src/index.d.ts', 'src/index.js', 'src/inline.cjs', 'src/inline.js', 'src/node.js', 'src/psx_gte.wasm.d.cts', 'src/public.js',
   ]);
   assert.equal(readFileSync(join(packageDir, 'LICENSE'), 'utf8'), readFileSync(join(packageDir, '..', 'LICENSE'), 'utf8'),
     'the package carries the project\'s licence as it stands');
@@ -32,6 +33,8 @@ test('the README\'s examples print what it says: import, require() and an esbuil
   const cjs = recipes.get('cjs main.cjs');
   paste(app, 'cjs main.cjs');
   assert.equal(run(process.execPath, ['main.cjs'], app), cjs.output);
+  writeFileSync(join(app, 'inline.cjs'), cjs.code.replace("require('psx-gte')", "require('psx-gte/inline')"));
+  assert.equal(run(process.execPath, ['inline.cjs'], app), cjs.output, 'psx-gte/inline under require()');
 
   // The first example with the module inlined, bundled into one file for Node and run from elsewhere.
   writeFileSync(join(app, 'inline.mjs'), FIRST_EXAMPLE.replace("from 'psx-gte'", "from 'psx-gte/inline'"));
@@ -48,8 +51,26 @@ test('a function called before the module is loaded: at once under import, a cle
   assert.match(run(process.execPath, ['early.cjs'], app), message);
 });
 
-test('tsc --strict checks TypeScript consumers under import and require(), mistakes included', { skip: !existsSync(bin('tsc')) && 'typescript is not installed (npm install)' }, () => {
-  for (const file of ['consumer.mts', 'consumer.cts']) copyFileSync(join(packageDir, 'test', 'types', file), join(app, file));
-  run(process.execPath, [join(packageDir, 'node_modules', 'typescript', 'bin', 'tsc'), '--noEmit', '--strict', '--target', 'es2022',
-    '--lib', 'es2022,esnext.disposable', '--module', 'nodenext', '--moduleResolution', 'nodenext', 'consumer.mts', 'consumer.cts'], app);
+// How TypeScript projects resolve the package: [label, tsc options, consumers (test/types/)].
+const RESOLUTIONS = [
+  ['import and require() (nodenext)', ['--module', 'nodenext', '--moduleResolution', 'nodenext', '--lib', 'es2022,esnext.disposable'],
+    ['consumer.mts', 'consumer.cts']],
+  // The declarations themselves were checked above: these two check their use only (skipLibCheck), which is quicker.
+  ['import with the DOM\'s types', ['--module', 'nodenext', '--moduleResolution', 'nodenext', '--lib', 'es2022,dom,esnext.disposable',
+    '--skipLibCheck'], ['consumer.mts']],
+  ['the old resolution (node10), which reads no exports', ['--module', 'commonjs', '--moduleResolution', 'node10', '--esModuleInterop',
+    '--lib', 'es2022', '--skipLibCheck'], ['consumer-node10.ts']],
+];
+
+test('tsc --strict checks TypeScript consumers of each entry under each resolution, mistakes included', { skip: !existsSync(bin('tsc')) && 'typescript is not installed (npm install)' }, async () => {
+  const tsc = join(packageDir, 'node_modules', 'typescript', 'bin', 'tsc');
+  // Side by side: each run is a few seconds of one core.
+  const runs = RESOLUTIONS.map(async ([label, options, files]) => {
+    for (const file of files) copyFileSync(join(packageDir, 'test', 'types', file), join(app, file));
+    const args = [tsc, '--noEmit', '--strict', '--target', 'es2022', ...options, ...files];
+    const { status, output } = await new Promise((resolve) => execFile(process.execPath, args, { cwd: app },
+      (error, stdout, stderr) => resolve({ status: error?.code ?? 0, output: stdout + stderr })));
+    assert.equal(status, 0, `${label}: tsc ${args.slice(1).join(' ')}\n${output}`);
+  });
+  await Promise.all(runs);
 });

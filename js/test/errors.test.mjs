@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  commandCycles, controlRegisterName, createGte, dataRegisterName, describeCommand, disassemble, flagBitName, unrDivide,
-  load,
+  commandCycles, controlRegisterName, createGte, DATA, dataRegisterName, describeCommand, disassemble, flagBitName, OP,
+  unrDivide, load,
 } from '../src/node.js';
 
 await load();
@@ -12,27 +12,34 @@ await load();
 let coerced = 0;
 const sneaky = { valueOf() { coerced += 1; return 1; }, toString() { coerced += 1; return '1'; } };
 
-// Values that are not integers: TypeError. Integers outside -2^31 .. 2^32-1: RangeError.
+// Values that are not integers: TypeError. Integers outside the argument's range: RangeError.
 const NOT_INTEGERS = [1.5, NaN, Infinity, -Infinity, '1', 1n, null, undefined, true, sneaky, [1], Symbol('x')];
-const OUT_OF_RANGE = [2 ** 32, -(2 ** 31) - 1, 2 ** 53, -(2 ** 60)];
 
-// Every call taking a value or register number: [label, call(gte, bad), argument name, takes out-of-range integers?]
+// What each kind of argument takes: its range as the message gives it, integers
+// just outside and far outside it, and the integers at its ends (and -0).
+const RANGES = {
+  word: { text: '-2147483648..4294967295', outside: [2 ** 32, -(2 ** 31) - 1, 2 ** 53, -(2 ** 60)], ends: [-(2 ** 31), 2 ** 32 - 1, -0] },
+  // No wrap-around as the C functions have: 64 or 2^32 would reach VXY0, -1 LZCR.
+  reg: { text: '0..31', outside: [32, -1, 64, DATA.SXY2 + 32, 2 ** 32, 1e20, -(2 ** 31)], ends: [0, 31, -0] },
+};
+
+// Every call taking a value or register number: [label, call(gte, bad), argument name, its range]
 const CALLS = [
-  ['readData reg', (g, x) => g.readData(x), 'reg', false],
-  ['writeData reg', (g, x) => g.writeData(x, 0), 'reg', false],
-  ['writeData value', (g, x) => g.writeData(0, x), 'value', true],
-  ['readCtrl reg', (g, x) => g.readCtrl(x), 'reg', false],
-  ['writeCtrl reg', (g, x) => g.writeCtrl(x, 0), 'reg', false],
-  ['writeCtrl value', (g, x) => g.writeCtrl(0, x), 'value', true],
-  ['command word', (g, x) => g.command(x), 'word', true],
-  ['commandCycles word', (g, x) => commandCycles(x), 'word', true],
-  ['disassemble word', (g, x) => disassemble(x), 'word', true],
-  ['describeCommand word', (g, x) => describeCommand(x), 'word', true],
-  ['flagBitName bit', (g, x) => flagBitName(x), 'bit', true],
-  ['unrDivide n', (g, x) => unrDivide(x, 1), 'n', true],
-  ['unrDivide d', (g, x) => unrDivide(1, x), 'd', true],
-  ['dataRegisterName reg', (g, x) => dataRegisterName(x), 'reg', false],
-  ['controlRegisterName reg', (g, x) => controlRegisterName(x), 'reg', false],
+  ['readData reg', (g, x) => g.readData(x), 'reg', RANGES.reg],
+  ['writeData reg', (g, x) => g.writeData(x, 0), 'reg', RANGES.reg],
+  ['writeData value', (g, x) => g.writeData(0, x), 'value', RANGES.word],
+  ['readCtrl reg', (g, x) => g.readCtrl(x), 'reg', RANGES.reg],
+  ['writeCtrl reg', (g, x) => g.writeCtrl(x, 0), 'reg', RANGES.reg],
+  ['writeCtrl value', (g, x) => g.writeCtrl(0, x), 'value', RANGES.word],
+  ['command word', (g, x) => g.command(x), 'word', RANGES.word],
+  ['commandCycles word', (g, x) => commandCycles(x), 'word', RANGES.word],
+  ['disassemble word', (g, x) => disassemble(x), 'word', RANGES.word],
+  ['describeCommand word', (g, x) => describeCommand(x), 'word', RANGES.word],
+  ['flagBitName bit', (g, x) => flagBitName(x), 'bit', RANGES.word],
+  ['unrDivide n', (g, x) => unrDivide(x, 1), 'n', RANGES.word],
+  ['unrDivide d', (g, x) => unrDivide(1, x), 'd', RANGES.word],
+  ['dataRegisterName reg', (g, x) => dataRegisterName(x), 'reg', RANGES.reg],
+  ['controlRegisterName reg', (g, x) => controlRegisterName(x), 'reg', RANGES.reg],
 ];
 
 function describe(x) {
@@ -53,21 +60,18 @@ test('non-integers throw a TypeError naming the argument; nothing is coerced or 
   assert.equal(coerced, 0, 'valueOf and toString never called');
 });
 
-test('integers outside -2^31 .. 2^32-1 throw a RangeError naming the argument', async () => {
+test('integers outside the range (words -2^31 .. 2^32-1, registers 0..31) throw a RangeError naming the argument', async () => {
   const g = await createGte();
-  for (const [label, call, name, ranged] of CALLS) {
+  g.loadState(Uint32Array.from({ length: 64 }, (_, i) => i * 0x01010101));
+  for (const [label, call, name, range] of CALLS) {
     const method = label.split(' ')[0];
-    for (const big of OUT_OF_RANGE) {
-      if (ranged) {
-        assert.throws(() => call(g, big), (e) => e instanceof RangeError
-          && e.message === `${method}: ${name} must be in -2147483648..4294967295, got ${big}`, `${label} ${big}`);
-      } else {
-        call(g, big); // a register number of any size: its low 5 bits
-      }
+    for (const big of range.outside) {
+      const before = g.saveState();
+      assert.throws(() => call(g, big), (e) => e instanceof RangeError
+        && e.message === `${method}: ${name} must be in ${range.text}, got ${big}`, `${label} ${big}`);
+      assert.deepEqual(g.saveState(), before, `${label} ${big}: nothing written`);
     }
-    call(g, -(2 ** 31)); // both ends of the range are accepted
-    call(g, 2 ** 32 - 1);
-    call(g, -0);
+    for (const end of range.ends) call(g, end); // both ends are taken
   }
 });
 
@@ -96,15 +100,22 @@ test('loadState takes 64 words in an array or typed array, checked before anythi
   assert.deepEqual(g.saveState(), new Uint32Array(64).fill(0xffffffff));
 });
 
-test('hooks take a function or null', async () => {
+test('hooks take a function; null and undefined clear them', async () => {
   const g = await createGte();
+  g.writeData(DATA.VZ0, 1000);
   for (const method of ['setVertexHook', 'setPreciseVertexHook']) {
-    for (const bad of [undefined, 0, 'f', {}, true]) {
+    for (const bad of [0, 'f', {}, true, false]) {
       assert.throws(() => g[method](bad), (e) => e instanceof TypeError
-        && e.message.startsWith(`${method}: fn must be a function or null`), `${method} ${String(bad)}`);
+        && e.message.startsWith(`${method}: fn must be a function, null or undefined`), `${method} ${String(bad)}`);
     }
-    g[method](() => {});
-    g[method](null);
+    for (const none of [null, undefined]) {
+      let calls = 0;
+      g[method](() => { calls += 1; });
+      g.command(OP.RTPS);
+      g[method](none);
+      g.command(OP.RTPS);
+      assert.equal(calls, 1, `${method}(${none}) clears the hook`);
+    }
   }
 });
 

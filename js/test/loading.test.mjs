@@ -50,6 +50,7 @@ test('a source that is none, a failed load, a second source: clear errors', () =
 await report(() => createGte({ wasm: 5 }));
 await report(() => createGte({ wasm: 'psx_gte.wasm' }));
 await report(() => load('psx_gte.wasm'));
+await report(() => createGte({ wsam: bytes }));
 await report(() => createGte({ wasm: new Response('missing', { status: 404 }) }));
 await report(() => createGte({ wasm: new Uint8Array(8) }));
 await report(() => createGte({ wasm: bytes }));
@@ -61,9 +62,10 @@ console.log(disassemble(1));`);
     'TypeError: createGte: wasm must be a URL, a string, a Response or a promise of one, bytes (an ArrayBuffer or a typed array) or a WebAssembly.Module, got 5',
     'TypeError: createGte: wasm "psx_gte.wasm" is neither a URL nor an absolute path',
     'TypeError: load: options must be an object, got "psx_gte.wasm"',
+    'TypeError: createGte: unknown option "wsam"; the options are: wasm',
     'Error: psx-gte: cannot load the WebAssembly module from a Response: HTTP 404',
     'CompileError: WebAssembly.instantiate(): expected magic word 00 61 73 6d, found 00 00 00 00 @+0',
-    'no error', // after four failed loads, a good one
+    'no error', // after the failures above, a good one
     'no error', // the same source again
     'Error: load: the module is already loaded from another source; only the first load reads the wasm option',
     'no error', // no source: the one loaded

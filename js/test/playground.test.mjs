@@ -35,6 +35,25 @@ test('malformed lines are reported by number with the reason, inside and outside
   assert.equal(many.cases[0].errors.length, 1);
 });
 
+test('comments: whole lines anywhere, inside a case too, and a "# text" after a register or command line', async () => {
+  const gte = await createGte();
+  const text = [
+    '# written by hand',
+    'Test 1',
+    '  # a comment inside the case leaves it open',
+    '> r[13] = 0x00000010   # SXY1',
+    '> r[14] = 0x00100000#SXY2, no space',
+    'GTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)   # 256',
+    '< r[24] = 0x00000100 # MAC0',
+  ].join('\n');
+  const { cases, errors } = parseCaptureText(text);
+  assert.deepEqual(errors, []);
+  assert.deepEqual(cases[0].steps.map((s) => s.kind), ['write', 'write', 'command', 'read']);
+  assert.deepEqual(runCase(gte, cases[0]), { status: 'match', differences: [], reads: 1 });
+  const bad = parseCaptureText('Test 1\n< r[0] = 0x0 junk # then a comment');
+  assert.match(bad.errors[0]?.message ?? '', /^malformed register line/, 'text before the # is still read');
+});
+
 test('a case\'s lines apply in order: commands, whole words and reads between them', async () => {
   const gte = await createGte();
   // NCLIP of (0, 0), (16, 0), (0, 16) is 256; the SXYP write pushes the FIFO to

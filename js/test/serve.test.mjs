@@ -62,6 +62,8 @@ test('serves the page, the module and the .wasm with their types', async () => {
   assert.match((await get(server.origin, '/playground/')).body, /<title>psx-gte playground<\/title>/);
   const folder = await get(server.origin, '/playground');
   assert.deepEqual([folder.status, folder.location], [301, '/playground/']);
+  const root = await get(server.origin, '/?x=1');
+  assert.deepEqual([root.status, root.location], [301, '/playground/'], 'the root leads to the playground');
   assert.equal((await get(server.origin, '//playground')).location, '/playground/', 'never a redirect to another host');
   assert.equal((await get(server.origin, '/playground/', 'POST')).status, 405);
   assert.equal((await get(server.origin, '/playground/', 'HEAD')).body, '');
@@ -106,6 +108,7 @@ test('serves another folder given as its argument, and names one that is not', a
   const other = await startServer(join(packageDir, 'playground'));
   try {
     assert.match((await get(other.origin, '/index.html')).body, /<title>psx-gte playground<\/title>/);
+    assert.equal((await get(other.origin, '/')).status, 200, 'its own root, not a redirect');
     assert.equal((await get(other.origin, '/../src/index.js')).status, 403);
   } finally {
     other.child.kill();

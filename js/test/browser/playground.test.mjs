@@ -49,9 +49,10 @@ const open = (hash, viewport, colorScheme) => openPlayground(browser, server.ori
 
 const cell = (page, r) => page.locator(`#reg-${r} input`);
 
+// Types a value (a number, or text as typed) into a register's cell and presses Enter.
 async function write(page, name, value) {
   const input = cell(page, registerNumber(name));
-  await input.fill(hex8(value));
+  await input.fill(typeof value === 'string' ? value : hex8(value));
   await input.press('Enter');
 }
 
@@ -93,7 +94,7 @@ test('registers written and RTPS run through the page give the package\'s result
   const changed = await page.$$eval('.registers tr.changed', (rows) => rows.map((r) => Number(r.dataset.r)));
   assert.deepEqual(changed, after.flatMap((v, r) => (v !== before[r] ? [r] : [])));
   assert.ok(changed.includes(DATA.SXY2) && changed.includes(DATA.SZ3));
-  assert.match(await page.textContent('#last-run'), /^RTPS sf=1 lm=0: 15 cycles; changed .*SXY2/);
+  assert.equal(await page.textContent('#last-run'), `RTPS sf=1 lm=0: 15 cycles; ${changed.length} registers changed:`);
   await page.screenshot({ path: join(buildDir, 'playground-rtps.png') });
   const decoded = (r, element) => page.textContent(`#reg-${r} [data-element="${element}"]`);
   assert.deepEqual([await decoded(32 + CTRL.OFX, 'OFX'), await decoded(32 + CTRL.OFY, 'OFY'), await decoded(32 + CTRL.H, 'H')],
@@ -374,11 +375,17 @@ test('the Cases box starts with a sample whose edited case shows SY2 expected 10
   await page.finish();
 });
 
-test('at 1280x800 and wider, the command, its result and FLAG are on screen together after Run', async () => {
-  // The README's example before RTPS with the vertex below the screen: SY2 saturates, FLAG has bits set.
+// RTPT of the README's vertex below the screen and two more: 16 registers change, SY2 saturates, FLAG has bits set.
+const RTPT_BELOW = '#w=80030&RT11RT12=1000&RT22RT23=1000&RT33=1000&H=3e8&OFX=a00000&OFY=780000&VXY0=7d00064&VZ0=3e8' +
+  '&VXY1=100010&VZ1=3e8&VXY2=fff00020&VZ2=200';
+const flagTop = (page) => page.$eval('#flag-title', (h) => h.getBoundingClientRect().top + window.scrollY);
+
+test('at 1280x800 and wider, the command, every row of its result and FLAG are on screen together after Run; FLAG stays put', async () => {
   for (const viewport of [DESKTOP, WIDE]) {
-    const page = await open('#w=80001&RT11RT12=1000&RT22RT23=1000&RT33=1000&H=3e8&OFX=a00000&OFY=780000&VXY0=7d00064&VZ0=3e8', viewport);
+    const page = await open(RTPT_BELOW, viewport);
+    const flagBefore = await flagTop(page);
     await page.click('#run');
+    assert.equal(await flagTop(page), flagBefore, 'FLAG does not move when the result appears');
     const seen = await page.evaluate(() => {
       const parts = ['#command-form', '#last-run', '#result', '#flag-word', '#flag-rule', '#flag-bits', '#result tr']
         .flatMap((selector) => [...document.querySelectorAll(selector)].map((e) => [selector, e.getBoundingClientRect()]));
@@ -386,9 +393,13 @@ test('at 1280x800 and wider, the command, its result and FLAG are on screen toge
       return { scrollY: window.scrollY, out };
     });
     assert.deepEqual(seen, { scrollY: 0, out: [] }, `${viewport.width}x${viewport.height}`);
-    assert.ok((await page.$$eval('#result tbody tr', (rows) => rows.length)) >= 10, 'the result lists what RTPS changed');
+    assert.equal(await page.$$eval('#result tbody tr', (rows) => rows.length), 16, 'the result lists all that RTPT changed');
     assert.match(await page.textContent('#flag-rule'), /Set now by SY2_SAT\.$/);
-    if (viewport === DESKTOP) await screenshot(page, 'playground-run.png');
+    if (viewport === DESKTOP) {
+      await screenshot(page, 'playground-desktop-run.png');
+      await write(page, 'TRX', '12g4'); // a typo: explained in its row, beside the cell
+      await screenshot(page, 'playground-desktop-error.png');
+    }
     await page.finish();
   }
 });
@@ -430,6 +441,7 @@ const CONTRAST = `(() => {
 test('text meets WCAG AA contrast in the light and the dark theme, after Run and with a differing case shown', async () => {
   for (const scheme of ['light', 'dark']) {
     const page = await open('#w=80001&run=1&RT11RT12=1000&RT22RT23=1000&RT33=1000&H=3e8&OFX=a00000&OFY=780000&VXY0=7d00064&VZ0=3e8', DESKTOP, scheme);
+    await write(page, 'TRX', 'xyz'); // and a register's error beside it
     const { checked, failures } = await page.evaluate(CONTRAST);
     assert.ok(checked > 300, `${checked} elements checked`);
     assert.deepEqual(failures, [], scheme);
@@ -456,13 +468,132 @@ test('the page loads in at most 150 KB transferred, gzipped by the server', asyn
   await page.finish();
 });
 
-test('the page fits 1280x800 and a phone\'s width without sideways scrolling', async () => {
-  for (const viewport of [DESKTOP, PHONE]) {
-    const page = await open('', viewport);
-    const width = await page.evaluate(() => document.documentElement.scrollWidth);
-    assert.ok(width <= viewport.width, `${viewport.width}x${viewport.height}: ${width} px wide`);
-    const canvas = await page.locator('#scene').boundingBox();
-    assert.ok(canvas.width >= 320 && canvas.width <= viewport.width, `canvas ${canvas.width} px`);
-    await page.finish();
+// What of the page lies outside the window sideways: how wide the page is, and the elements that scroll sideways.
+const sideways = (page) => page.evaluate(() => ({
+  width: document.documentElement.scrollWidth,
+  wider: [...document.querySelectorAll('main *:not(.visually-hidden)')]
+    .filter((e) => e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX !== 'visible')
+    .map((e) => e.id || e.className),
+}));
+
+test('on a phone (390x844): nothing overflows sideways, the form keeps its pairs on a line, errors sit beside their cell, Run is always on screen', async () => {
+  const desktop = await open('', DESKTOP);
+  assert.ok((await sideways(desktop)).width <= DESKTOP.width);
+  await desktop.finish();
+
+  const page = await open(RTPT_BELOW, PHONE);
+  const middle = (selector) => page.$eval(selector, (e) => { const b = e.getBoundingClientRect(); return b.top + b.height / 2; });
+  for (const pair of [['#sf', '#lm'], ['#op', '#sf'], ['#mx', '#cv'], ['#word', '#run'], ['#undo', '#reset']]) {
+    const [a, b] = [await middle(pair[0]), await middle(pair[1])];
+    assert.ok(Math.abs(a - b) < 4, `${pair.join(' and ')} on one line: middles at ${a} and ${b} px`);
   }
+  const canvas = await page.locator('#scene').boundingBox();
+  assert.ok(canvas.width >= 320 && canvas.width <= PHONE.width, `canvas ${canvas.width} px`);
+
+  const flagBefore = await flagTop(page);
+  await page.click('#run');
+  assert.equal(await flagTop(page), flagBefore, 'FLAG does not move when the result appears');
+  await screenshot(page, 'playground-phone-run.png');
+
+  // From any register, a Run button is on screen, enabled and not covered: the form's or the bar's.
+  const unreachable = await page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const onScreen = (e) => {
+      const b = e.getBoundingClientRect();
+      return b.height > 0 && b.top >= 0 && b.bottom <= innerHeight && document.elementFromPoint(b.left + 4, b.top + b.height / 2) === e;
+    };
+    const out = [];
+    for (const input of document.querySelectorAll('.registers input')) {
+      input.focus();
+      let frames = 0; // the bar follows within a few frames of the scroll
+      const ok = () => onScreen(input) && [...document.querySelectorAll('#run, #run-bar-run')].some((run) => !run.disabled && onScreen(run));
+      while (!ok() && frames < 30) { await frame(); frames += 1; }
+      if (!ok()) out.push(input.closest('tr').dataset.name);
+    }
+    return out;
+  });
+  assert.deepEqual(unreachable, [], 'registers from which no Run is on screen, or whose cell is covered');
+
+  // A typo in a register: explained in its own row, beside the cell; the bar runs the command all the same.
+  await write(page, 'H', '3e8x');
+  const row = await page.locator(`#reg-${32 + CTRL.H}`).boundingBox();
+  const error = page.locator(`#reg-${32 + CTRL.H} .error`);
+  assert.match(await error.textContent(), /^"3e8x" is not 1-8 hex digits; not written/);
+  const box = await error.boundingBox();
+  assert.ok(box.y >= row.y && box.y + box.height <= row.y + row.height + 1, 'the explanation is in the cell\'s row');
+  assert.equal(await cell(page, 32 + CTRL.H).getAttribute('aria-invalid'), 'true');
+  assert.equal(await page.isVisible('#run-bar-run'), true, 'the Run bar is on screen');
+  await screenshot(page, 'playground-phone-error.png');
+  await page.click('#run-bar-run');
+  assert.match(await page.textContent('#last-run'), /^RTPT sf=1 lm=0: 23 cycles/);
+
+  // The sample's differing case: its bit column fits.
+  await page.click('#case-sample');
+  assert.deepEqual(await sideways(page), { width: PHONE.width, wider: [] });
+  const detail = await page.$eval('#case-detail .differences', (t) => t.getBoundingClientRect().right);
+  assert.ok(detail <= PHONE.width, `the differences end at ${detail} px`);
+  await page.finish();
+});
+
+test('the keyboard reaches a register by name: / and "H" focus H\'s cell, Ctrl+Enter writes it and runs the command', async () => {
+  const page = await open('#w=80001&RT11RT12=1000&RT22RT23=1000&RT33=1000&OFX=a00000&OFY=780000&VXY0=320064&VZ0=3e8');
+  const focused = () => page.evaluate(() => document.activeElement.closest('tr')?.dataset.name ?? document.activeElement.id);
+  await page.focus('#run');
+  await page.keyboard.press('/');
+  assert.equal(await focused(), 'goto');
+  await page.keyboard.type('h');
+  assert.equal(await focused(), 'H');
+  await page.keyboard.type('3e8'); // over the selected text
+  await page.keyboard.press('Control+Enter');
+  assert.equal(await page.inputValue(`#reg-${32 + CTRL.H} input`), '000003e8');
+  assert.equal(await page.inputValue(`#reg-${DATA.SXY2} input`), '00aa0104', 'RTPS ran with H 1000: the README\'s 260, 170');
+
+  // Enter takes the first name that begins so; r[N] works too; a name of no register is said to be none.
+  for (const [typed, name] of [['sxy', 'SXY0'], ['r[58]', 'H'], ['FLAG', 'FLAG']]) {
+    await page.focus('#goto');
+    await page.keyboard.type(typed);
+    if (typed === 'sxy') await page.keyboard.press('Enter');
+    assert.equal(await focused(), name, typed);
+  }
+  await page.fill('#goto', 'NOPE');
+  await page.press('#goto', 'Enter');
+  assert.equal(await page.getAttribute('#goto', 'aria-invalid'), 'true');
+  assert.match(await page.textContent('#goto-hint'), /^No register is named "NOPE"/);
+  await page.finish();
+});
+
+test('while the model loads the page says so and Run is off; a missing model or a page from file:// says why', async () => {
+  const wasm = `${server.origin}/dist/psx_gte.wasm`;
+  const state = (page) => page.evaluate(() => ({
+    status: document.getElementById('load-status').hidden ? null : document.getElementById('load-status').textContent,
+    run: document.getElementById('run').disabled,
+    inert: document.querySelector('.layout').inert,
+  }));
+
+  const page = await browser.newPage();
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route(wasm, async (route) => { await held; await route.continue(); });
+  await page.goto(`${server.origin}/playground/`);
+  assert.deepEqual(await state(page), { status: 'Loading the model…', run: true, inert: true });
+  release();
+  await page.waitForSelector('body[data-ready]');
+  assert.deepEqual(await state(page), { status: null, run: false, inert: false });
+
+  await page.unroute(wasm);
+  await page.route(wasm, (route) => route.fulfill({ status: 404, body: 'not found' }));
+  await page.reload();
+  await page.waitForSelector('#load-status.failed');
+  assert.deepEqual(await state(page), {
+    status: `The playground could not start: psx-gte: cannot load the WebAssembly module from ${wasm}: HTTP 404. ` +
+      'Is the model built (npm run build writes dist/psx_gte.wasm)?',
+    run: true,
+    inert: true,
+  });
+  await screenshot(page, 'playground-load-error.png');
+
+  await page.goto(new URL('../../playground/index.html', import.meta.url).href);
+  await page.waitForSelector('#load-status.failed');
+  assert.match((await state(page)).status, /^The playground cannot run from a file: .* run npm run playground and open http:\/\/127\.0\.0\.1:8080\/playground\/\.$/);
+  await page.close();
 });

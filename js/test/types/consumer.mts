@@ -5,6 +5,8 @@ import {
   controlRegisterName, createGte, CTRL, DATA, dataRegisterName, describeCommand, FIELDS, FLAG, flagBitName, load,
   type CommandInfo, type ControlRegister, type DataRegister, type Gte, type Mnemonic, OP, type PreciseVertex, version,
 } from 'psx-gte';
+import { createGte as createInlined } from 'psx-gte/inline';
+import wasm from 'psx-gte/dist/psx_gte.wasm';
 const gte: Gte = await createGte();
 gte.writeData(DATA.VXY0, 0x00320064);
 const sxy2: number = gte.readData(DATA.SXY2);
@@ -12,6 +14,7 @@ const state: Uint32Array = gte.saveState();
 gte.loadState([...state]);
 gte.setPreciseVertexHook((v: PreciseVertex) => { const x: number = v.screenX + v.quotient; void x; });
 gte.setVertexHook(null);
+gte.setPreciseVertexHook(undefined);
 const flag: 31 = CTRL.FLAG;
 const bit: number = FLAG.DIV_OVERFLOW;
 const text: string = version;
@@ -57,8 +60,12 @@ const wrongKind: ControlRegister = DATA.MAC0;
 await load({ wasm: 'https://example.org/psx_gte.wasm' });
 await createGte({ wasm: new Uint8Array(8) });
 await createGte({ wasm: new ArrayBuffer(8) });
-// @ts-expect-error a number is no source
+// @ts-expect-error a number is no source (the DOM's WebAssembly.Module is an empty interface: checked with and without it)
 await createGte({ wasm: 5 });
+// @ts-expect-error no such option
+await createGte({ wsam: 'psx_gte.wasm' });
+// The module as a bundler's asset: the path of its copy.
+const inlined: Gte = await createInlined({ wasm });
 // @ts-expect-error options are an object
 await createGte('psx_gte.wasm');
 
@@ -68,4 +75,4 @@ await createGte('psx_gte.wasm');
   scoped.command(OP.RTPS);
 }
 gte[Symbol.dispose]();
-void [sxy2, flag, bit, text, mnemonic, reads, operand, name, rtpt, sxy2Number, flagNumber, wrongKind];
+void [inlined, sxy2, flag, bit, text, mnemonic, reads, operand, name, rtpt, sxy2Number, flagNumber, wrongKind];
