@@ -56,6 +56,13 @@ void EvidenceMap::add(const CommandRun &run) {
             counts[op][i] += 1;
 }
 
+EvidenceTally tally(const std::vector<long> &counts, int per_row) {
+    EvidenceTally t;
+    for (const long n : counts)
+        (n >= per_row ? t.enough : n > 0 ? t.some : t.none) += 1;
+    return t;
+}
+
 bool read_evidence(const std::string &path, EvidenceMap &map, std::string &error) {
     CaseReplay c;
     bool good = true;

@@ -4,6 +4,7 @@
 
 #include "support/capture_format.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -187,6 +188,40 @@ void add_clamp_rows(std::vector<EvidenceRow> &rows, uint32_t opcode, const psx_g
             add_clamp(rows, std::string("colour ") + byte_names[n - 1], color_side(n));
 }
 
+// A result clamped from MAC0's sum: where the clamp of the sum before MAC0's
+// 32-bit wrap (what the hardware does) gives another value than a clamp of
+// MAC0 as stored would.
+std::function<bool(const CommandRun &)> clamped_before_wrap(const Element &result, int32_t high) {
+    return [result, high](const CommandRun &run) {
+        const int32_t from_mac0 = std::clamp(run.after.data[PSX_GTE_MAC0] >> 12, 0, high);
+        return result.value(run.after) != from_mac0;
+    };
+}
+
+void add_rule(std::vector<EvidenceRow> &rows, const std::string &subject,
+              const std::function<bool(const CommandRun &)> &exercised) {
+    EvidenceRow row;
+    row.kind = EvidenceRow::rule;
+    row.subject = subject;
+    row.exercised = exercised;
+    rows.push_back(row);
+}
+
+void add_rule_rows(std::vector<EvidenceRow> &rows, uint32_t opcode) {
+    if (opcode == PSX_GTE_OP_RTPS || opcode == PSX_GTE_OP_RTPT)
+        add_rule(rows, "IR0 clamped from the sum, not from MAC0",
+                 clamped_before_wrap(element(PSX_GTE_IR0, View::low_signed, "IR0"), 0x1000));
+    if (opcode == PSX_GTE_OP_AVSZ3 || opcode == PSX_GTE_OP_AVSZ4)
+        add_rule(rows, "OTZ clamped from the product, not from MAC0",
+                 clamped_before_wrap(element(PSX_GTE_OTZ, View::low_unsigned, "OTZ"), 0xFFFF));
+    // RTPT's flag gathers three vertices', its MAC3 is the last one's: RTPS alone tells.
+    if (opcode == PSX_GTE_OP_RTPS)
+        add_rule(rows, "IR3_SAT from the depth, not from IR3's clamp", [](const CommandRun &run) {
+            const bool flag = (flag_after(run) & PSX_GTE_FLAG_IR3_SAT) != 0;
+            return flag != (ir_side(3)(run) != Side::none);
+        });
+}
+
 // Every element of the registers some word of the opcode reads: MVMVA's
 // depend on its fields, so all 64 of its words are asked.
 std::vector<Element> elements_read_by(uint32_t opcode) {
@@ -239,6 +274,7 @@ std::vector<EvidenceRow> build_rows(uint32_t opcode) {
     add_field_rows(rows, opcode, info.fields);
     add_flag_rows(rows, opcode);
     add_clamp_rows(rows, opcode, info);
+    add_rule_rows(rows, opcode);
     add_input_rows(rows, opcode);
     return rows;
 }
@@ -383,6 +419,7 @@ const char *row_kind_name(EvidenceRow::Kind kind) {
     case EvidenceRow::fields: return "fields";
     case EvidenceRow::flag: return "flag";
     case EvidenceRow::clamp: return "clamp";
+    case EvidenceRow::rule: return "rule";
     case EvidenceRow::input: break;
     }
     return "input";

@@ -23,7 +23,8 @@ constexpr int TRIES_PER_ROW = 20000;
 int priority(EvidenceRow::Kind kind) {
     switch (kind) {
     case EvidenceRow::flag: return 0;
-    case EvidenceRow::clamp: return 1;
+    case EvidenceRow::clamp:
+    case EvidenceRow::rule: return 1;
     case EvidenceRow::fields: return 2;
     case EvidenceRow::input: break;
     }

@@ -39,30 +39,19 @@ int usage(FILE *to = stderr) {
 
 std::string plural(long n, const char *noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
 
-// How many of a command's rows have `per_row` cases or more, 1 to per_row - 1, none.
-struct Tally {
-    long enough = 0, some = 0, none = 0;
-};
-Tally tally(const std::vector<long> &counts, int per_row) {
-    Tally t;
-    for (const long n : counts)
-        (n >= per_row ? t.enough : n > 0 ? t.some : t.none) += 1;
-    return t;
-}
-
 void print_table(const EvidenceMap &map, const Selection &only, int per_row) {
     for (const uint32_t op : RECOGNISED_OPCODES) {
         if (only.any() && !only.test(op))
             continue;
         const std::vector<EvidenceRow> &rows = evidence_rows(op);
-        const Tally t = tally(map.counts[op], per_row);
+        const EvidenceTally t = tally(map.counts[op], per_row);
         std::printf("\n%s (0x%02x): %s; %s: %ld with %d cases or more, %ld with 1-%d, %ld with none\n",
                     mnemonic(op).c_str(), op, plural(map.runs[op], "run").c_str(),
                     plural(static_cast<long>(rows.size()), "behaviour").c_str(), t.enough, per_row, t.some,
                     per_row - 1, t.none);
         for (size_t i = 0; i < rows.size(); ++i) {
             const std::string what = rows[i].subject + (rows[i].label.empty() ? "" : " " + rows[i].label);
-            std::printf("  %-6s  %-34s %6ld\n", row_kind_name(rows[i].kind), what.c_str(), map.counts[op][i]);
+            std::printf("  %-6s  %-48s %6ld\n", row_kind_name(rows[i].kind), what.c_str(), map.counts[op][i]);
         }
     }
 }

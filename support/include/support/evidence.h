@@ -7,6 +7,9 @@
 //   fields  each combination of sf and lm; MVMVA's mx x v x cv besides
 //   flag    each FLAG bit the command can set, set
 //   clamp   each clamped result at its low bound, its high bound, or unclamped
+//   rule    each case where a rule the hardware shows gives another result than
+//           the plain one would (IR0 and OTZ clamped from the sum before MAC0's
+//           wrap; RTPS's IR3 flag from the depth)
 //   input   each element a command reads (a register's half, byte or whole
 //           word, as the command sees it): negative, zero, positive, at a
 //           bound; H also above 0x7FFF
@@ -60,7 +63,7 @@ enum class InputClass { negative, zero, positive, bound, above_7fff };
 const char *input_class_name(InputClass c); // "negative", "zero", "positive", "at a bound", "above 0x7FFF"
 
 struct EvidenceRow {
-    enum Kind { fields, flag, clamp, input };
+    enum Kind { fields, flag, clamp, rule, input };
     Kind kind = fields;
     std::string subject; // "sf=1 lm=0", "mx=RT v=IR", "IR1_SAT", "IR1", "VX0"
     std::string label;   // "", "cv=TR", "set", "clamped low", "negative"
@@ -75,11 +78,11 @@ struct EvidenceRow {
     std::string name() const;
 };
 
-const char *row_kind_name(EvidenceRow::Kind kind); // "fields", "flag", "clamp", "input"
+const char *row_kind_name(EvidenceRow::Kind kind); // "fields", "flag", "clamp", "rule", "input"
 
 // The rows of a recognised opcode (empty for another), in the order they are
-// printed: fields, flags (bit 31 down), clamps, inputs (registers in number
-// order). Built once, on first use.
+// printed: fields, flags (bit 31 down), clamps, rules, inputs (registers in
+// number order). Built once, on first use.
 const std::vector<EvidenceRow> &evidence_rows(uint32_t opcode);
 
 // The FLAG bits a command can set, each with a row: from the registers it

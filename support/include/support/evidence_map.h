@@ -34,6 +34,12 @@ struct EvidenceMap {
     void add(const CommandRun &run);
 };
 
+// How many rows have `per_row` cases or more, 1 to per_row - 1, none.
+struct EvidenceTally {
+    long enough = 0, some = 0, none = 0;
+};
+EvidenceTally tally(const std::vector<long> &counts, int per_row);
+
 // Reads a capture file into `map`: each case replayed through this model
 // from a cleared record, its lines in order; a case whose read-backs all
 // match confirms the runs of its commands. False, with `error` ("FILE: line
