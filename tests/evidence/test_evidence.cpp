@@ -148,8 +148,9 @@ TEST(WantedInputs, EachExercisesItsRowAndNoRowGetsMoreThanItLacks) {
     EXPECT_EQ(wanted_text(list, {}), wanted_text(wanted_cases(map, 5, 3, only), {}));
 }
 
+// A file in the working directory (the build's test folder: each build its own).
 std::string temp_file(const std::string &name, const std::string &text) {
-    const std::string path = (std::filesystem::temp_directory_path() / ("psx_gte_" + name)).string();
+    const std::string path = "evidence_test_" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -193,6 +194,31 @@ TEST(WantedInputs, WrittenAsInputsAloneThatConfirmNothing) {
     EXPECT_EQ(map.no_reads, cases);
     EXPECT_EQ(map.confirming, 0);
     EXPECT_EQ(map.runs[PSX_GTE_OP_NCLIP], 0);
+}
+
+// The wanted inputs, answered as this model answers them, bring every row of
+// every command to the count asked for: the list closes every gap it names.
+TEST(WantedInputs, AnsweredAsTheModelAnswersEveryRowReachesTheCount) {
+    const WantedList list = wanted_cases(EvidenceMap{}, 2, 5);
+    std::string answered;
+    for (const WantedCase &c : list.cases) {
+        answered += "Test 1\n";
+        for (const int r : SUITE_V2_WRITE_ORDER)
+            answered += capture_register_line('>', r, c.initial[static_cast<size_t>(r)]);
+        answered += capture_command_line(c.word);
+        psx_gte_state s = suite_v2_loaded(c.initial);
+        psx_gte_command(&s, c.word);
+        for (int r = 0; r < CAPTURE_REGISTERS; ++r)
+            answered += capture_register_line('<', r, read_register(s, r));
+        answered += "\n";
+    }
+    EvidenceMap map;
+    std::string error;
+    ASSERT_TRUE(read_evidence(temp_file("answered.log", answered), map, error)) << error;
+    EXPECT_EQ(map.confirming, static_cast<long>(list.cases.size()));
+    for (const uint32_t op : RECOGNISED_OPCODES)
+        for (size_t i = 0; i < map.counts[op].size(); ++i)
+            EXPECT_GE(map.counts[op][i], 2) << mnemonic(op) << " " << evidence_rows(op)[i].name();
 }
 
 // A case counts only when every read-back matches; one that differs is kept apart.
