@@ -8,6 +8,8 @@
 
 #include "psx/gte.h"
 
+#include "change_flag.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,13 +17,7 @@ namespace blind {
 
 inline uint32_t opcode(uint32_t word) { return word & PSX_GTE_OPCODE_MASK; }
 
-// FLAG with `clear` taken out and `set` put in, its summary bit recomputed.
-inline void change_flag(psx_gte_state *s, uint32_t clear, uint32_t set) {
-    uint32_t flag = (static_cast<uint32_t>(s->ctrl[PSX_GTE_FLAG]) & ~clear & ~PSX_GTE_FLAG_ERROR) | set;
-    if ((flag & PSX_GTE_FLAG_ERROR_MASK) != 0)
-        flag |= PSX_GTE_FLAG_ERROR;
-    s->ctrl[PSX_GTE_FLAG] = static_cast<int32_t>(flag);
-}
+using planted::change_flag;
 
 // MVMVA with v = IR multiplies |IR1|, |IR2|, |IR3| (as 16-bit values: -0x8000 stays itself).
 inline void mvmva_abs_ir(psx_gte_state *s, uint32_t word) {

@@ -27,17 +27,7 @@ constexpr int PER_ROW = EVIDENCE_DEFAULT_PER_ROW;
 constexpr uint64_t WANTED_SEED = 1;
 const char *const CAPTURES_NAME = "../shared/hw/gte-captures.log"; // as the docs name it
 
-std::string with_commas(long n) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string cases_text(long n) { return n == 0 ? "none" : with_commas(n); }
+std::string cases_text(long n) { return n == 0 ? "none" : std::to_string(n); }
 
 psx_gte_command_info describe(uint32_t word) {
     psx_gte_command_info info;
@@ -184,7 +174,7 @@ std::string evidence_block(uint32_t op, const EvidenceMap &map) {
                       " behaviours, " + std::to_string(t.enough) + " seen in " + std::to_string(PER_ROW) +
                       " hardware cases or more, " + std::to_string(t.some) + " in 1-" + std::to_string(PER_ROW - 1) +
                       ", " + std::to_string(t.none) + " in none</summary>\n\n";
-    out += "`gte-evidence " + std::string(CAPTURES_NAME) + "`: of the " + with_commas(map.runs[op]) + " " +
+    out += "`gte-evidence " + std::string(CAPTURES_NAME) + "`: of the " + std::to_string(map.runs[op]) + " " +
            mnemonic(op) +
            " captures, how many exercise each behaviour. *none*: no hardware case; the model follows the "
            "rules above.\n";
@@ -225,7 +215,7 @@ std::string summary_block(const EvidenceMap &map, size_t wanted) {
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             return a;
         }();
-        out += "| [" + name + "](" + anchor + ") | " + with_commas(map.runs[op]) + " | " +
+        out += "| [" + name + "](" + anchor + ") | " + std::to_string(map.runs[op]) + " | " +
                std::to_string(map.counts[op].size()) + " | " + std::to_string(t.enough) + " | " +
                std::to_string(t.some) + " | " + std::to_string(t.none) + " |\n";
         runs += map.runs[op];
@@ -234,9 +224,9 @@ std::string summary_block(const EvidenceMap &map, size_t wanted) {
         all.some += t.some;
         all.none += t.none;
     }
-    out += "| all 22 | " + with_commas(runs) + " | " + with_commas(rows) + " | " + with_commas(all.enough) + " | " +
-           with_commas(all.some) + " | " + with_commas(all.none) + " |\n";
-    out += "\n`gte-evidence --wanted " + std::string(CAPTURES_NAME) + "` lists " + with_commas(static_cast<long>(wanted)) +
+    out += "| all 22 | " + std::to_string(runs) + " | " + std::to_string(rows) + " | " + std::to_string(all.enough) + " | " +
+           std::to_string(all.some) + " | " + std::to_string(all.none) + " |\n";
+    out += "\n`gte-evidence --wanted " + std::string(CAPTURES_NAME) + "` lists " + std::to_string(static_cast<long>(wanted)) +
            " inputs that would bring every behaviour to " + std::to_string(PER_ROW) +
            " hardware cases: [hardware/wanted-captures.log](hardware/wanted-captures.log).\n";
     return out;
