@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
                 for (size_t b = 0; b < only.size() && bad.empty(); ++b)
                     if (only.test(b) && (b >= OPCODES || !recognised(static_cast<uint32_t>(b)))) {
                         char name[8];
-                        std::snprintf(name, sizeof name, "0x%02zx", b);
+                        std::snprintf(name, sizeof name, "0x%02x", static_cast<unsigned>(b));
                         bad = b == DIVIDER ? "UNR" : name;
                     }
             if (!bad.empty()) {

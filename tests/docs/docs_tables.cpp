@@ -9,6 +9,8 @@
 #include "support/command_names.h"
 #include "support/evidence_map.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,6 +30,13 @@ constexpr uint64_t WANTED_SEED = 1;
 const char *const CAPTURES_NAME = "../shared/hw/gte-captures.log"; // as the docs name it
 
 std::string cases_text(long n) { return n == 0 ? "none" : std::to_string(n); }
+
+// A command's section of commands.md: its mnemonic in lower case.
+std::string anchor_of(std::string mnemonic) {
+    for (char &c : mnemonic)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return mnemonic;
+}
 
 psx_gte_command_info describe(uint32_t word) {
     psx_gte_command_info info;
@@ -191,11 +200,9 @@ std::string index_block() {
     std::string out = "| command | opcode | cycles | fields |\n|---|--:|--:|---|\n";
     for (const uint32_t op : RECOGNISED_OPCODES) {
         const psx_gte_command_info info = describe(op);
-        std::string anchor = info.mnemonic;
-        for (char &c : anchor)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         char line[200];
-        std::snprintf(line, sizeof line, "| [%s](#%s) | 0x%02X | %u | %s |\n", info.mnemonic, anchor.c_str(), op,
+        std::snprintf(line, sizeof line, "| [%s](#%s) | 0x%02X | %u | %s |\n", info.mnemonic,
+                      anchor_of(info.mnemonic).c_str(), op,
                       info.cycles, fields_text(info.fields).c_str());
         out += line;
     }
@@ -209,12 +216,7 @@ std::string summary_block(const EvidenceMap &map, size_t wanted) {
     EvidenceTally all;
     for (const uint32_t op : RECOGNISED_OPCODES) {
         const EvidenceTally t = tally(map.counts[op], PER_ROW);
-        const std::string name = mnemonic(op), anchor = "commands.md#" + [&] {
-            std::string a = name;
-            for (char &c : a)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return a;
-        }();
+        const std::string name = mnemonic(op), anchor = "commands.md#" + anchor_of(name);
         out += "| [" + name + "](" + anchor + ") | " + std::to_string(map.runs[op]) + " | " +
                std::to_string(map.counts[op].size()) + " | " + std::to_string(t.enough) + " | " +
                std::to_string(t.some) + " | " + std::to_string(t.none) + " |\n";
