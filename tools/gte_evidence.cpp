@@ -168,8 +168,8 @@ int main(int argc, char **argv) {
         std::fprintf(notes, "%s no read-backs: nothing to compare\n",
                      (plural(map.no_reads, "case") + (map.no_reads == 1 ? " has" : " have")).c_str());
     if (map.differing != 0)
-        std::fprintf(notes, "%s from this model: not counted (gte-replay names the registers)\n",
-                     (plural(map.differing, "case") + (map.differing == 1 ? " reads back other values" : " read back other values")).c_str());
+        std::fprintf(notes, "%s back other values than this model gives: not counted (gte-replay names them)\n",
+                     (plural(map.differing, "case") + (map.differing == 1 ? " reads" : " read")).c_str());
     if (map.without_command != 0)
         std::fprintf(notes, "%s no command: register moves, not mapped\n",
                      (plural(map.without_command, "confirming case") + (map.without_command == 1 ? " runs" : " run")).c_str());
@@ -179,6 +179,10 @@ int main(int argc, char **argv) {
             wanted_cases(map, static_cast<int>(per_row), seed, only, [&](const std::string &name) {
                 progress.show(("gte-evidence: inputs for " + name).c_str());
             });
+        std::string only_text; // the commands --only names, by mnemonic
+        for (const uint32_t op : RECOGNISED_OPCODES)
+            if (only.test(op))
+                only_text += (only_text.empty() ? "" : ",") + mnemonic(op);
         std::string names; // the files by name alone: the list reads the same wherever they lie
         for (const std::string &f : files)
             names += (names.empty() ? "" : ", ") + std::filesystem::path(f).filename().string();
@@ -189,8 +193,8 @@ int main(int argc, char **argv) {
                                       "Each case: write the 64 registers in the order given, run the command, "
                                       "read all 64 back.",
                                       "Written by gte-evidence --wanted (--per-row " + k + ", --seed " +
-                                          std::to_string(seed) + "): " + std::to_string(list.cases.size()) +
-                                          " cases."})
+                                          std::to_string(seed) + (only_text.empty() ? "" : ", --only " + only_text) +
+                                          "): " + std::to_string(list.cases.size()) + " cases."})
                        .c_str(),
                    stdout);
         for (const std::string &row : list.unreached)
