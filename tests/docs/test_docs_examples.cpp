@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,8 +61,36 @@ int register_number(const std::string &name) {
     return -1;
 }
 
-uint32_t number(const std::string &text) {
-    return static_cast<uint32_t>(std::strtoll(text.c_str(), nullptr, text.rfind("0x", 0) == 0 ? 16 : 10));
+// A number as the page writes it: 0x hex or decimal, either with a minus; false for anything else.
+bool number(const std::string &text, uint32_t &out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string digits = text.substr(negative ? 1 : 0);
+    const bool hex = digits.rfind("0x", 0) == 0;
+    char *end = nullptr;
+    const long long v = std::strtoll(digits.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+    if (digits.size() <= (hex ? 2u : 0u) || *end != '\0')
+        return false;
+    out = static_cast<uint32_t>(negative ? -v : v);
+    return true;
+}
+
+// "NAME = VALUE", after an optional "before", "after", "write" or "read", and
+// anything after the value (a comment).
+struct Assignment {
+    std::string lead, name;
+    uint32_t value = 0;
+};
+bool assignment(const std::string &line, Assignment &out) {
+    std::istringstream words(line);
+    std::string first, equals, value;
+    words >> first;
+    const bool lead = first == "before" || first == "after" || first == "write" || first == "read";
+    out.lead = lead ? first : "";
+    out.name = first;
+    if (lead)
+        words >> out.name;
+    words >> equals >> value;
+    return equals == "=" && number(value, out.value);
 }
 
 void write(psx_gte_state &s, int r, uint32_t v) {
@@ -71,47 +98,48 @@ void write(psx_gte_state &s, int r, uint32_t v) {
 }
 uint32_t read(const psx_gte_state &s, int r) { return r < 32 ? psx_gte_read_data(&s, r) : psx_gte_read_ctrl(&s, r - 32); }
 
-const std::regex assignment(R"(^\s*(?:before|after|write|read)?\s*([A-Z][A-Z0-9]*) = (-?0x[0-9A-Fa-f]+|-?[0-9]+)(\s.*)?$)");
-
 std::string where(const Block &b) { return "the example at docs/commands.md:" + std::to_string(b.line); }
 
 void check_command(const Block &b) {
-    std::smatch m;
+    // "MNEMONIC field=value ...   (word 0xWORD)"
     const std::string &head = b.lines[0];
-    const std::regex command(R"(^([A-Z0-9]+)((?: [a-z]+=[A-Z0-9]+)*)\s+\(word (0x[0-9A-F]{8})\)$)");
-    ASSERT_TRUE(std::regex_match(head, m, command)) << where(b) << ": \"" << head << "\"";
-    const uint32_t word = number(m[3]);
+    const size_t word_at = head.find("(word ");
+    ASSERT_NE(word_at, std::string::npos) << where(b) << ": \"" << head << "\"";
+    uint32_t word = 0;
+    ASSERT_TRUE(number(head.substr(word_at + 6, head.find(')', word_at) - word_at - 6), word)) << where(b);
+    std::istringstream named(head.substr(0, word_at));
+    std::string name, part;
+    while (named >> part)
+        name += (name.empty() ? "" : " ") + part;
     psx_gte_command_info info;
     ASSERT_TRUE(psx_gte_describe_command(word, &info)) << where(b);
     char text[80];
     psx_gte_disassemble(word, text, sizeof text);
-    // The disassembly names the fields as the head does, in its order.
-    EXPECT_EQ(std::string(m[1]) + std::string(m[2]), std::regex_replace(std::string(text), std::regex("  +"), " "))
-        << where(b) << ": the word is not the command named";
+    EXPECT_EQ(name, text) << where(b) << ": the word is not the command named";
 
     psx_gte_state s;
     psx_gte_reset(&s);
     bool after = false;
     uint64_t shown = 0;
     for (size_t i = 1; i < b.lines.size(); ++i) {
-        const std::string &line = b.lines[i];
-        if (line.rfind("after", 0) == 0) {
+        if (b.lines[i].find_first_not_of(' ') == std::string::npos)
+            continue;
+        Assignment a;
+        ASSERT_TRUE(assignment(b.lines[i], a)) << where(b) << ": \"" << b.lines[i] << "\"";
+        if (a.lead == "after") {
             after = true;
             psx_gte_command(&s, word);
         }
-        if (line.find_first_not_of(' ') == std::string::npos)
-            continue;
-        ASSERT_TRUE(std::regex_match(line, m, assignment)) << where(b) << ": \"" << line << "\"";
-        const int r = register_number(m[1]);
-        ASSERT_GE(r, 0) << where(b) << ": no register " << m[1];
+        const int r = register_number(a.name);
+        ASSERT_GE(r, 0) << where(b) << ": no register " << a.name;
         if (!after) {
-            write(s, r, number(m[2]));
+            write(s, r, a.value);
             continue;
         }
         shown |= uint64_t{1} << r;
         const uint32_t got = read(s, r);
-        EXPECT_EQ(got, number(m[2])) << where(b) << ": " << m[1] << " is " << static_cast<int32_t>(got) << " (0x"
-                                     << std::hex << got << ")";
+        EXPECT_EQ(got, a.value) << where(b) << ": " << a.name << " is " << static_cast<int32_t>(got) << " (0x"
+                                << std::hex << got << ")";
     }
     ASSERT_TRUE(after) << where(b) << ": no line starts with \"after\"";
     const uint64_t written = info.data_writes | uint64_t{info.ctrl_writes} << 32;
@@ -125,31 +153,39 @@ void check_command(const Block &b) {
 void check_moves(const Block &b) {
     psx_gte_state s;
     psx_gte_reset(&s);
-    std::smatch m;
     for (size_t i = 1; i < b.lines.size(); ++i) {
-        const std::string &line = b.lines[i];
-        ASSERT_TRUE(std::regex_match(line, m, assignment)) << where(b) << ": \"" << line << "\"";
-        const int r = register_number(m[1]);
-        ASSERT_GE(r, 0) << where(b) << ": no register " << m[1];
-        if (line.find("write") != std::string::npos)
-            write(s, r, number(m[2]));
+        Assignment a;
+        ASSERT_TRUE(assignment(b.lines[i], a) && !a.lead.empty()) << where(b) << ": \"" << b.lines[i] << "\"";
+        const int r = register_number(a.name);
+        ASSERT_GE(r, 0) << where(b) << ": no register " << a.name;
+        if (a.lead == "write")
+            write(s, r, a.value);
         else
-            EXPECT_EQ(read(s, r), number(m[2])) << where(b) << ": " << line << " reads 0x" << std::hex << read(s, r);
+            EXPECT_EQ(read(s, r), a.value) << where(b) << ": " << b.lines[i] << " reads 0x" << std::hex << read(s, r);
     }
 }
 
 // The steps of the division as the page gives them, each from the one before.
 void check_division(const Block &b) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(b.lines[0], m, std::regex(R"(^divide (\d+) / (\d+)$)"))) << where(b);
-    const uint32_t n = number(m[1]), d = number(m[2]);
+    std::istringstream head(b.lines[0]);
+    std::string divide, n_text, slash, d_text;
+    head >> divide >> n_text >> slash >> d_text;
+    uint32_t n = 0, d = 0;
+    ASSERT_TRUE(slash == "/" && number(n_text, n) && number(d_text, d)) << where(b);
+    // "name = value" steps, separated by commas, over as many lines as they take.
     std::map<std::string, uint32_t> stated;
     std::string all;
     for (size_t i = 1; i < b.lines.size(); ++i)
         all += b.lines[i] + ",";
-    const std::regex step(R"(\s*([a-z]+(?:\[\d+\])?) = (0x[0-9A-F]+|\d+)\s*(?:\([^)]*\))?\s*,)");
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), step); it != std::sregex_iterator(); ++it)
-        stated[(*it)[1]] = number((*it)[2]);
+    std::istringstream steps_text(all);
+    for (std::string step; std::getline(steps_text, step, ',');) {
+        std::istringstream words(step);
+        std::string name, equals, value;
+        if (!(words >> name))
+            continue;
+        words >> equals >> value;
+        ASSERT_TRUE(equals == "=" && number(value, stated[name])) << where(b) << ": \"" << step << "\"";
+    }
     const uint32_t z = static_cast<uint32_t>(std::countl_zero(static_cast<uint16_t>(d)));
     const uint32_t dn = d << z, k = (dn - 0x7FC0) >> 7;
     const uint32_t u = psx::gte::unr_table[k] + 0x101u;
