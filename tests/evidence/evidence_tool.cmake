@@ -79,7 +79,7 @@ list(LENGTH tests wanted)
 execute_process(COMMAND ${emulator} "${REPLAY}" "${WORK}/wanted.log" RESULT_VARIABLE status OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
 set(ok FALSE)
-if(status EQUAL 2 AND out MATCHES "\n${wanted} cases have no read-backs: nothing to compare\n")
+if(status EQUAL 2 AND out MATCHES "\n${wanted} cases have no read-backs: nothing to compare")
   set(ok TRUE)
 endif()
 expect(${ok} "gte-replay over the wanted list")
