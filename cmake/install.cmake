@@ -39,7 +39,7 @@ string(REGEX REPLACE "/$" "" psx_gte_pc_to_prefix "${psx_gte_pc_to_prefix}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/psx_gte.pc.in ${PROJECT_BINARY_DIR}/psx_gte.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/psx_gte.pc DESTINATION ${psx_gte_pc_dir})
 
-foreach(tool IN ITEMS gte-replay gte-vectors gte-suite gte-check test_gte)
+foreach(tool IN ITEMS gte-replay gte-evidence gte-vectors gte-suite gte-check test_gte)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

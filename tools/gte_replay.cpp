@@ -79,8 +79,10 @@ class Replay {
             passed += g.passed;
         }
         std::printf("total        %d/%d\n", passed, cases);
+        if (no_reads_ != 0)
+            std::printf("%ld case%s no read-backs: nothing to compare\n", no_reads_, no_reads_ == 1 ? " has" : "s have");
         if (cases == 0) {
-            std::fprintf(stderr, "gte-replay: no case replayed\n");
+            std::fprintf(stderr, "gte-replay: no case %s\n", no_reads_ != 0 ? "to compare" : "replayed");
             return 2;
         }
         return passed == cases ? 0 : 1;
@@ -106,23 +108,22 @@ class Replay {
         in_case_ = false;
         if (group_ == nullptr)
             group_ = &groups_[~0u];
-        group_->cases += 1;
         progress_.update(++replayed_);
-        if (reads_ == 0) {
-            mismatches_.push_back({-1, 0, 0});
+        if (reads_ == 0) { // inputs alone (a list of wanted captures): neither passed nor failed
+            no_reads_ += 1;
+            return;
         }
         reads_ = 0;
+        group_->cases += 1;
         if (mismatches_.empty()) {
             group_->passed += 1;
             return;
         }
         std::printf("FAIL %s, Test %s (line %ld):", group_->label.c_str(), case_name_.c_str(), case_line_);
-        if (mismatches_.front().reg < 0)
-            std::printf(" no register read back");
         int shown = 0;
         for (const Mismatch &m : mismatches_) {
-            if (m.reg < 0 || shown == 4)
-                continue;
+            if (shown == 4)
+                break;
             std::printf(" r[%d] %s expected 0x%08x got 0x%08x;", m.reg, register_name(m.reg), m.expected, m.got);
             shown += 1;
         }
@@ -142,6 +143,7 @@ class Replay {
     std::vector<Mismatch> mismatches_;
     psx_gte_state state_{};
     long replayed_ = 0;
+    long no_reads_ = 0; // cases without read-backs
     Progress progress_{"gte-replay"};
 };
 
@@ -150,8 +152,9 @@ int usage(FILE *to = stderr) {
     std::fprintf(to,
                  "usage: gte-replay [--only GROUP[,GROUP...]] FILE\n"
                  "  Replays a capture file; GROUP is a mnemonic in any case (RTPS) or an opcode (0x40).\n"
-                 "  Registers a case does not write are 0; its lines apply in order.\n"
-                 "  Exit status: 0 all cases match, 1 a case differs, 2 bad input.\n");
+                 "  Registers a case does not write are 0; its lines apply in order. A case without\n"
+                 "  read-backs (inputs alone) is counted apart: nothing to compare.\n"
+                 "  Exit status: 0 all cases match, 1 a case differs, 2 bad input or nothing to compare.\n");
     return to == stderr ? 2 : 0;
 }
 

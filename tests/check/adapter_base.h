@@ -6,6 +6,8 @@
 #include "psx/gte.h"
 #include "psx/gte_check.h"
 
+#include "change_flag.h"
+
 namespace adapter {
 
 inline psx_gte_state *state(void *gte) { return static_cast<psx_gte_state *>(gte); }
@@ -20,13 +22,7 @@ inline uint32_t unr_divide(uint32_t n, uint32_t d) { return psx_gte_unr_divide(n
 
 inline uint32_t opcode(uint32_t word) { return word & PSX_GTE_OPCODE_MASK; }
 
-// FLAG with `clear` taken out and `set` put in, its summary bit recomputed.
-inline void change_flag(psx_gte_state *s, uint32_t clear, uint32_t set) {
-    uint32_t flag = (static_cast<uint32_t>(s->ctrl[PSX_GTE_FLAG]) & ~clear & ~PSX_GTE_FLAG_ERROR) | set;
-    if ((flag & PSX_GTE_FLAG_ERROR_MASK) != 0)
-        flag |= PSX_GTE_FLAG_ERROR;
-    s->ctrl[PSX_GTE_FLAG] = static_cast<int32_t>(flag);
-}
+using planted::change_flag;
 
 } // namespace adapter
 

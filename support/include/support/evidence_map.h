@@ -1,0 +1,81 @@
+// What capture files confirm, row by row of the evidence map (evidence.h),
+// and the inputs that would confirm the rows they leave short: gte-evidence
+// prints both, and the command reference carries the map.
+#ifndef PSX_GTE_SUPPORT_EVIDENCE_MAP_H
+#define PSX_GTE_SUPPORT_EVIDENCE_MAP_H
+
+#include "support/command_names.h"
+#include "support/evidence.h"
+#include "support/suite.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace psx::gte_support {
+
+inline constexpr int EVIDENCE_DEFAULT_PER_ROW = 5; // a row with this many hardware cases is confirmed enough
+
+struct EvidenceMap {
+    // By opcode: the command runs counted, and each row's count (in the order of evidence_rows).
+    std::array<long, OPCODES> runs{};
+    std::array<std::vector<long>, OPCODES> counts;
+
+    long cases = 0;           // cases read
+    long confirming = 0;      // cases whose read-backs all match this model: their runs are counted
+    long no_reads = 0;        // cases without read-backs: nothing to compare, not counted
+    long differing = 0;       // cases whose read-backs differ from this model: not counted
+    long without_command = 0; // confirming cases that run no recognised command (register moves)
+
+    EvidenceMap();
+    // Counts the rows a run exercises (a run of an unrecognised opcode, none).
+    void add(const CommandRun &run);
+};
+
+// How many rows have `per_row` cases or more, 1 to per_row - 1, none.
+struct EvidenceTally {
+    long enough = 0, some = 0, none = 0;
+};
+EvidenceTally tally(const std::vector<long> &counts, int per_row);
+
+// Reads a capture file into `map`: each case replayed through this model
+// from a cleared record, its lines in order; a case whose read-backs all
+// match confirms the runs of its commands. False, with `error` ("FILE: line
+// N: why" or "cannot open FILE"), on an unreadable file or a malformed line.
+bool read_evidence(const std::string &path, EvidenceMap &map, std::string &error);
+
+// An input the hardware should be given: 64 register values, written in
+// SUITE_V2_WRITE_ORDER, then the command word.
+struct WantedCase {
+    uint32_t word = 0;
+    Registers initial{};
+    std::string aim; // the row it was found for, "RTPS flag IR0_SAT"
+    long confirmed = 0; // how many cases of the map confirm that row
+};
+
+struct WantedList {
+    std::vector<WantedCase> cases;
+    std::vector<std::string> unreached; // rows short of cases that no input drawn exercised
+};
+
+// For every row that fewer than `per_row` cases of the map confirm, inputs
+// that exercise it until the map's cases and the inputs already chosen
+// reach `per_row` (an input counts for every row it exercises). Inputs are
+// drawn from the model's record generators (edge-biased, bound-targeted,
+// game-like, unevenly lit) with the element an input row names set to a
+// value of its class; the same map, count and seed give the same list.
+// Only the commands in `only` (none: all); `starting` hears each command's
+// mnemonic before its search.
+WantedList wanted_cases(const EvidenceMap &map, int per_row, uint64_t seed, const Selection &only = {},
+                        const std::function<void(const std::string &)> &starting = {});
+
+// The list in the capture format: a group per command, each case a comment
+// naming its row, the 64 writes and the command line, and no read-backs.
+// `header` lines go first, each as a comment.
+std::string wanted_text(const WantedList &list, const std::vector<std::string> &header);
+
+} // namespace psx::gte_support
+
+#endif

@@ -1,0 +1,353 @@
+// The evidence map's rows against what the commands do, the wanted inputs
+// against the rows they aim at, and the three faults every hardware capture
+// misses against the captures and the committed list of wanted inputs.
+#include "support/capture_format.h"
+#include "support/command_names.h"
+#include "support/evidence_map.h"
+#include "support/records.h"
+#include "support/suite_v2.h"
+#include "tests/check/blind_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace psx::gte_support;
+
+int32_t &word_of(psx_gte_state &s, int r) { return (r < 32 ? s.data : s.ctrl)[r & 31]; }
+int32_t word_of(const psx_gte_state &s, int r) { return (r < 32 ? s.data : s.ctrl)[r & 31]; }
+
+psx_gte_state drawn(EdgeRandom &rng, int i) {
+    switch (i % 4) {
+    case 0: return rng.record();
+    case 1: return bound_record(rng);
+    case 2: return game_record(rng);
+    default: return varied_record(rng);
+    }
+}
+
+// The words of a command whose reads differ: MVMVA's 64 operand choices, one word for the others.
+std::vector<uint32_t> words_of(uint32_t op) {
+    std::vector<uint32_t> words;
+    for (uint32_t fields = 0; fields < (op == PSX_GTE_OP_MVMVA ? 64u : 1u); ++fields)
+        words.push_back(op | PSX_GTE_SF_MASK | fields << PSX_GTE_CV_SHIFT);
+    return words;
+}
+
+// Every element of a register a word reads is an operand (changing it changes
+// a result), moved along a FIFO (its word lands, whole, in another entry) or
+// unused (it changes nothing), and element_read says which.
+TEST(EvidenceRows, ElementsReadAreTheOperandsAndNothingElse) {
+    EdgeRandom rng(0xE1E);
+    std::vector<psx_gte_state> records;
+    for (int i = 0; i < 12; ++i)
+        records.push_back(drawn(rng, i));
+    for (const uint32_t op : RECOGNISED_OPCODES)
+        for (const uint32_t word : words_of(op)) {
+            psx_gte_command_info info;
+            psx_gte_describe_command(word, &info);
+            const uint64_t written = info.data_writes | uint64_t{info.ctrl_writes} << 32;
+            for (int r = 0; r < CAPTURE_REGISTERS; ++r) {
+                const uint32_t mask = r < 32 ? info.data_reads : info.ctrl_reads;
+                if ((mask >> (r & 31) & 1) == 0)
+                    continue;
+                for (const Element &e : register_elements(r)) {
+                    bool result = false; // a change besides the element's word moved whole
+                    for (const psx_gte_state &start : records)
+                        for (const int32_t v : {e.lowest(), -1, 0, 1, e.highest(), 0x155}) {
+                            psx_gte_state changed_start = start;
+                            word_of(changed_start, r) =
+                                static_cast<int32_t>(e.with(static_cast<uint32_t>(word_of(changed_start, r)), v));
+                            psx_gte_state a = run_model(word, start).after, b = run_model(word, changed_start).after;
+                            for (int k = 0; k < CAPTURE_REGISTERS; ++k) {
+                                const bool moved = word_of(a, k) == word_of(start, r) &&
+                                                   word_of(b, k) == word_of(changed_start, r);
+                                const bool own = k == r && (written & uint64_t{1} << r) == 0; // the change itself
+                                result = result || (!own && word_of(a, k) != word_of(b, k) && !moved);
+                            }
+                        }
+                    const std::string what = mnemonic(word) + " " + std::to_string(word) + " " + e.name;
+                    if (element_read(word, e))
+                        EXPECT_TRUE(result) << what << ": counted as an operand, changes no result";
+                    else
+                        EXPECT_FALSE(result) << what << ": not counted as an operand, changes a result";
+                }
+            }
+        }
+}
+
+// Every FLAG bit a command sets on any drawn record has a row (settable_flags);
+// every row, flags among them, is exercised by some input the search draws.
+TEST(EvidenceRows, EveryFlagSetHasARowAndEveryRowIsReached) {
+    EdgeRandom rng(0xF1A6);
+    for (const uint32_t op : RECOGNISED_OPCODES) {
+        uint32_t seen = 0;
+        for (int i = 0; i < 4000; ++i) {
+            Registers initial{};
+            const psx_gte_state s = drawn(rng, i);
+            for (int r = 0; r < 32; ++r) {
+                initial[static_cast<size_t>(r)] = static_cast<uint32_t>(s.data[r]);
+                initial[static_cast<size_t>(32 + r)] = static_cast<uint32_t>(s.ctrl[r]);
+            }
+            const uint32_t word = op | (static_cast<uint32_t>(rng.next()) & ~PSX_GTE_OPCODE_MASK);
+            seen |= static_cast<uint32_t>(run_model(word, suite_v2_loaded(initial)).after.ctrl[PSX_GTE_FLAG]);
+        }
+        EXPECT_EQ(seen & ~settable_flags(op), 0u) << mnemonic(op) << " sets FLAG bits without a row";
+    }
+    const WantedList all = wanted_cases(EvidenceMap{}, 1, 7);
+    std::string unreached;
+    for (const std::string &row : all.unreached)
+        unreached += " " + row;
+    EXPECT_TRUE(all.unreached.empty()) << "no input drawn reaches" << unreached;
+}
+
+// The rows of a command, by the name a wanted case gives its aim.
+const EvidenceRow *row_named(const std::string &aim) {
+    const size_t space = aim.find(' ');
+    const int op = opcode_of(aim.substr(0, space));
+    for (const EvidenceRow &row : evidence_rows(static_cast<uint32_t>(op)))
+        if (row.name() == aim.substr(space + 1))
+            return &row;
+    return nullptr;
+}
+
+// Each wanted input exercises the row it aims at, loaded as the list writes it;
+// rows a map confirms often enough get none, and no row more than it lacks.
+TEST(WantedInputs, EachExercisesItsRowAndNoRowGetsMoreThanItLacks) {
+    EvidenceMap map;
+    const uint32_t op = PSX_GTE_OP_SQR;
+    // Pretend the first rows of SQR are confirmed by 5 cases, the next ones by 3.
+    for (size_t i = 0; i < map.counts[op].size(); ++i)
+        map.counts[op][i] = i < 6 ? 5 : 3;
+    Selection only;
+    only.set(op);
+    const WantedList list = wanted_cases(map, 5, 3, only);
+    ASSERT_FALSE(list.cases.empty());
+    std::map<std::string, int> aimed;
+    for (const WantedCase &c : list.cases) {
+        const EvidenceRow *row = row_named(c.aim);
+        ASSERT_NE(row, nullptr) << c.aim;
+        EXPECT_TRUE(row->exercised(run_model(c.word, suite_v2_loaded(c.initial)))) << c.aim;
+        aimed[c.aim] += 1;
+    }
+    const std::vector<EvidenceRow> &rows = evidence_rows(op);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int n = aimed[mnemonic(op) + " " + rows[i].name()];
+        EXPECT_LE(n, i < 6 ? 0 : 2) << rows[i].name();
+    }
+    // The same map, count and seed give the same list.
+    EXPECT_EQ(wanted_text(list, {}), wanted_text(wanted_cases(map, 5, 3, only), {}));
+}
+
+// A file in the working directory (the build's test folder: each build its own).
+std::string temp_file(const std::string &name, const std::string &text) {
+    const std::string path = "evidence_test_" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// The list reads back as cases of 64 writes in the v2 order and a command,
+// each after a comment naming its row, with no read-backs: the evidence
+// counts none of them, and says so.
+TEST(WantedInputs, WrittenAsInputsAloneThatConfirmNothing) {
+    Selection only;
+    only.set(PSX_GTE_OP_NCLIP);
+    const WantedList list = wanted_cases(EvidenceMap{}, 2, 1, only);
+    const std::string text = wanted_text(list, {"a header", ""});
+    std::istringstream in(text);
+    std::vector<int> writes;
+    std::vector<std::string> comments;
+    int commands = 0, reads = 0, cases = 0;
+    read_capture_stream(in, [&](const CaptureLine &line, long) {
+        EXPECT_NE(line.kind, CaptureLine::bad);
+        cases += line.kind == CaptureLine::test;
+        commands += line.kind == CaptureLine::command;
+        reads += line.kind == CaptureLine::read;
+        if (line.kind == CaptureLine::write)
+            writes.push_back(line.reg);
+        if (line.kind == CaptureLine::comment)
+            comments.push_back(line.comment_text);
+        return true;
+    });
+    ASSERT_EQ(cases, static_cast<int>(list.cases.size()));
+    EXPECT_EQ(commands, cases);
+    EXPECT_EQ(reads, 0);
+    ASSERT_EQ(writes.size(), size_t{64} * static_cast<size_t>(cases));
+    for (size_t i = 0; i < writes.size(); ++i)
+        EXPECT_EQ(writes[i], SUITE_V2_WRITE_ORDER[i % 64]);
+    EXPECT_EQ(comments[0], "a header");
+    EXPECT_EQ(comments[2], list.cases[0].aim + ": 0 hardware cases");
+
+    EvidenceMap map;
+    std::string error;
+    ASSERT_TRUE(read_evidence(temp_file("wanted.log", text), map, error)) << error;
+    EXPECT_EQ(map.cases, cases);
+    EXPECT_EQ(map.no_reads, cases);
+    EXPECT_EQ(map.confirming, 0);
+    EXPECT_EQ(map.runs[PSX_GTE_OP_NCLIP], 0);
+}
+
+// The wanted inputs, answered as this model answers them, bring every row of
+// every command to the count asked for: the list closes every gap it names.
+TEST(WantedInputs, AnsweredAsTheModelAnswersEveryRowReachesTheCount) {
+    const WantedList list = wanted_cases(EvidenceMap{}, 2, 5);
+    std::string answered;
+    for (const WantedCase &c : list.cases) {
+        answered += "Test 1\n";
+        for (const int r : SUITE_V2_WRITE_ORDER)
+            answered += capture_register_line('>', r, c.initial[static_cast<size_t>(r)]);
+        answered += capture_command_line(c.word);
+        psx_gte_state s = suite_v2_loaded(c.initial);
+        psx_gte_command(&s, c.word);
+        for (int r = 0; r < CAPTURE_REGISTERS; ++r)
+            answered += capture_register_line('<', r, read_register(s, r));
+        answered += "\n";
+    }
+    EvidenceMap map;
+    std::string error;
+    ASSERT_TRUE(read_evidence(temp_file("answered.log", answered), map, error)) << error;
+    EXPECT_EQ(map.confirming, static_cast<long>(list.cases.size()));
+    for (const uint32_t op : RECOGNISED_OPCODES)
+        for (size_t i = 0; i < map.counts[op].size(); ++i)
+            EXPECT_GE(map.counts[op][i], 2) << mnemonic(op) << " " << evidence_rows(op)[i].name();
+}
+
+// A case counts only when every read-back matches; one that differs is kept apart.
+TEST(EvidenceMapCounts, CasesThatMatchCountTheirRunsOnly) {
+    // NCLIP on (0, 0), (10, 0), (0, 10): MAC0 = 100.
+    const std::string nclip = "Test 1\n> r[12] = 0x00000000\n> r[13] = 0x0000000a\n> r[14] = 0x000a0000\n"
+                              "GTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)\n< r[24] = 0x%08x\n\n";
+    auto with_mac0 = [&](uint32_t mac0) {
+        char text[256];
+        std::snprintf(text, sizeof text, nclip.c_str(), mac0);
+        return std::string(text);
+    };
+    EvidenceMap map;
+    std::string error;
+    ASSERT_TRUE(read_evidence(temp_file("counts.log", with_mac0(100) + with_mac0(101) + "Test 3\n> r[24] = 0x1\n"
+                                                                                      "< r[24] = 0x00000001\n"),
+                              map, error))
+        << error;
+    EXPECT_EQ(map.cases, 3);
+    EXPECT_EQ(map.confirming, 2);
+    EXPECT_EQ(map.differing, 1);
+    EXPECT_EQ(map.without_command, 1);
+    EXPECT_EQ(map.runs[PSX_GTE_OP_NCLIP], 1);
+    const std::vector<EvidenceRow> &rows = evidence_rows(PSX_GTE_OP_NCLIP);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = rows[i].name();
+        const bool once = name == "input SX1 positive" || name == "input SY1 zero";
+        const bool never = name == "input SX1 negative" || name == "flag MAC0_POS";
+        if (once || never) {
+            EXPECT_EQ(map.counts[PSX_GTE_OP_NCLIP][i], once ? 1 : 0) << name;
+        }
+    }
+
+    EXPECT_FALSE(read_evidence(temp_file("bad.log", "Test 1\n> r[64] = 0x1\n"), map, error));
+    EXPECT_NE(error.find("line 2: register number out of range"), std::string::npos) << error;
+}
+
+// How a command implementation fares on a capture file: cases whose read-backs
+// it misses, and cases after which its 64 registers differ from this model's.
+struct Fared {
+    long cases = 0, missed_reads = 0, unlike_model = 0;
+    std::map<std::string, long> unlike_by_aim; // by the comment before the case
+};
+
+using CommandFn = void (*)(psx_gte_state *, uint32_t);
+
+Fared fare(const std::string &path, CommandFn command) {
+    Fared f;
+    psx_gte_state model{}, other{};
+    bool open = false, missed = false;
+    std::string comment, aim;
+    auto finish = [&] {
+        if (!open)
+            return;
+        open = false;
+        f.cases += 1;
+        f.missed_reads += missed;
+        bool unlike = false;
+        for (int r = 0; r < CAPTURE_REGISTERS; ++r)
+            unlike = unlike || read_register(model, r) != read_register(other, r);
+        if (unlike) {
+            f.unlike_model += 1;
+            f.unlike_by_aim[aim.substr(0, aim.find(':'))] += 1;
+        }
+    };
+    const bool opened = read_capture_file(path, [&](const CaptureLine &line, long) {
+        switch (line.kind) {
+        case CaptureLine::test:
+            finish();
+            open = true;
+            missed = false;
+            aim = comment;
+            psx_gte_reset(&model);
+            psx_gte_reset(&other);
+            break;
+        case CaptureLine::write:
+            write_register(model, line.reg, line.value);
+            write_register(other, line.reg, line.value);
+            break;
+        case CaptureLine::command:
+            psx_gte_command(&model, line.word);
+            command(&other, line.word);
+            break;
+        case CaptureLine::read: missed = missed || read_register(other, line.reg) != line.value; break;
+        case CaptureLine::comment: comment = line.comment_text; break;
+        default: finish(); break;
+        }
+        return true;
+    });
+    EXPECT_TRUE(opened) << path;
+    finish();
+    return f;
+}
+
+struct BlindFault {
+    const char *name;
+    CommandFn command;
+    std::vector<std::string> commands; // the commands of the list's cases that can catch it
+};
+const BlindFault blind_faults[] = {
+    {"MVMVA with |IR|", blind::mvmva_abs_ir, {"MVMVA"}},
+    {"SQR unclamped with sf = 1", blind::sqr_unclamped, {"SQR"}},
+    {"interpolation without MACn_POS", blind::interpolation_without_mac_pos, {"INTPL", "DCPL", "CDP", "NCDS", "NCDT"}},
+};
+
+// Each fault reads back every hardware capture right, and differs from this
+// model on some input of the committed list of wanted captures.
+TEST(BlindFaults, PassEveryCaptureAndFailTheWantedInputs) {
+    for (const BlindFault &fault : blind_faults) {
+        if (std::filesystem::exists(CAPTURES)) {
+            const Fared captures = fare(CAPTURES, fault.command);
+            EXPECT_EQ(captures.missed_reads, 0) << fault.name;
+            EXPECT_GT(captures.cases, 0) << fault.name;
+            std::printf("%s: hardware captures: %ld of %ld read back right\n", fault.name,
+                        captures.cases - captures.missed_reads, captures.cases);
+        }
+        const Fared wanted = fare(WANTED, fault.command);
+        EXPECT_GT(wanted.unlike_model, 0) << fault.name << ": no wanted input tells it from this model";
+        EXPECT_EQ(wanted.missed_reads, 0) << "the wanted inputs have no read-backs";
+        std::printf("%s: wanted inputs: %ld of %ld differ from this model:", fault.name, wanted.unlike_model,
+                    wanted.cases);
+        for (const auto &[aim, n] : wanted.unlike_by_aim) {
+            std::printf(" %s (%ld)", aim.c_str(), n);
+            const std::string command = aim.substr(0, aim.find(' '));
+            EXPECT_NE(std::find(fault.commands.begin(), fault.commands.end(), command), fault.commands.end())
+                << fault.name << " caught by an input for " << aim;
+        }
+        std::printf("\n");
+    }
+}
+
+} // namespace
