@@ -209,6 +209,15 @@ std::string index_block() {
     return out;
 }
 
+// The 64 registers by number: data 0-31 (MTC2/MFC2), control 0-31 (CTC2/CFC2).
+std::string registers_block() {
+    std::string out = "| number | data register | control register |\n|--:|---|---|\n";
+    for (int r = 0; r < 32; ++r)
+        out += "| " + std::to_string(r) + " | " + psx_gte_data_register_name(r) + " | " +
+               psx_gte_control_register_name(r) + " |\n";
+    return out;
+}
+
 std::string summary_block(const EvidenceMap &map, size_t wanted) {
     std::string out = "| command | hardware cases | behaviours | seen in " + std::to_string(PER_ROW) +
                       " cases or more | in 1-" + std::to_string(PER_ROW - 1) + " | in none |\n|---|--:|--:|--:|--:|--:|\n";
@@ -288,6 +297,7 @@ int main(int argc, char **argv) {
     }
     std::map<std::string, std::string> blocks;
     blocks["index"] = index_block();
+    blocks["registers"] = registers_block();
     for (const uint32_t op : RECOGNISED_OPCODES) {
         blocks["facts " + mnemonic(op)] = facts_block(op);
         blocks["evidence " + mnemonic(op)] = evidence_block(op, map);
