@@ -35,9 +35,9 @@ PSX_GTE_INLINE MacIr light_step2(const psx_gte_state &s, const MacIr &in, int sh
     return out;
 }
 
-// A colour word's three bytes, each times 0x10000, as interpolate expects them.
-PSX_GTE_INLINE MacIr depth_cue_color(psx_gte_state &s, int32_t color, int shift, int lm, uint32_t &flag) {
-    return interpolate(s, int64_t{color_byte(color, 1)} << 16, int64_t{color_byte(color, 2)} << 16,
+// A colour word's three bytes, each times 0x10000, as interpolated expects them (not pushed).
+PSX_GTE_INLINE MacIr depth_cue_color(const psx_gte_state &s, int32_t color, int shift, int lm, uint32_t &flag) {
+    return interpolated(s, int64_t{color_byte(color, 1)} << 16, int64_t{color_byte(color, 2)} << 16,
                        int64_t{color_byte(color, 3)} << 16, shift, lm, flag);
 }
 
@@ -55,20 +55,18 @@ PSX_GTE_INLINE MacIr finish(const psx_gte_state &s, const MacIr &in, int shift, 
         return in;
 }
 
-// One vertex's chain: its MAC1-MAC3 and IR1-IR3, and its colour, not pushed.
+// One vertex's chain: its MAC1-MAC3 and IR1-IR3.
+template <Finish F>
+PSX_GTE_INLINE MacIr normal_color_chain(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag) {
+    return finish<F>(s, light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag), shift, lm, flag);
+}
+
+// The same, and its colour, not pushed.
 template <Finish F>
 PSX_GTE_INLINE MacIr normal_color_vertex(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag,
                                          int32_t &color) {
-    const MacIr out = finish<F>(s, light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag), shift, lm, flag);
+    const MacIr out = normal_color_chain<F>(s, v, shift, lm, flag);
     color = static_cast<int32_t>(color_entry(s, out, flag));
-    return out;
-}
-
-template <Finish F>
-PSX_GTE_INLINE MacIr normal_color_single(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
-    int32_t color;
-    const MacIr out = normal_color_vertex<F>(s, 0, shift, lm, flag, color);
-    push(s, static_cast<uint32_t>(color));
     return out;
 }
 
@@ -90,19 +88,30 @@ PSX_GTE_INLINE MacIr normal_color_triple(psx_gte_state &s, int shift, int lm, ui
 
 } // namespace
 
+// How a colour command's chain ends: it has pushed its colours itself, or
+// run pushes MAC1-MAC3 as a colour, clamped as Clamp says.
+enum class Push { done, branch, select };
+
 // A colour command is a chain of steps (steps<Shift, Lm>(s, flag)) that
-// yields the MAC1-MAC3 and IR1-IR3 it leaves; run stores them.
-template <class Chain>
+// yields the MAC1-MAC3 and IR1-IR3 it leaves; run stores them and then, for a
+// chain that ends in one colour, pushes it: stored first, the IRs need no
+// register while the colour is clamped.
+template <class Chain, Push P = Push::done>
 struct ColorCommand {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
         uint32_t flag = 0;
-        store(s, Chain::template steps<Shift, Lm>(s, flag));
+        const MacIr out = Chain::template steps<Shift, Lm>(s, flag);
+        store(s, out);
+        if constexpr (P == Push::branch)
+            push_color<Clamp::branch>(s, out, flag);
+        else if constexpr (P == Push::select)
+            push_color<Clamp::select>(s, out, flag);
         return flag;
     }
 };
 
-struct Dpcs : ColorCommand<Dpcs> {
+struct Dpcs : ColorCommand<Dpcs, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         return depth_cue_color(s, s.data[RGBC], Shift, Lm, flag);
@@ -114,8 +123,10 @@ struct Dpct : ColorCommand<Dpct> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         MacIr out;
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < 3; ++pass) {
             out = depth_cue_color(s, s.data[RGB0], Shift, Lm, flag);
+            push_color(s, out, flag);
+        }
         return out;
     }
 };
@@ -126,28 +137,28 @@ struct Dpct : ColorCommand<Dpct> {
 // branch predictor learns the benchmark's sixteen records, and make them 1.6
 // to 1.9 times as fast on varied ones. GPL's lost a fifth on game-like records
 // and gained too little to keep it under 20 times the console: a branch.
-struct Intpl : ColorCommand<Intpl> {
+struct Intpl : ColorCommand<Intpl, Push::select> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return interpolate<Clamp::select>(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
+        return interpolated(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
                                           int64_t{load_low16s(s.data[IR2])} << FRACTION_BITS,
                                           int64_t{load_low16s(s.data[IR3])} << FRACTION_BITS, Shift, Lm, flag);
     }
 };
 
-struct Dcpl : ColorCommand<Dcpl> {
+struct Dcpl : ColorCommand<Dcpl, Push::select> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return color_step_cd<Clamp::select>(s, ir_of(s), Shift, Lm, flag);
+        return color_depth(s, ir_of(s), Shift, Lm, flag);
     }
 };
 
 // The normal-colour commands: one vertex (V0) or three, finished as F says.
 template <Finish F>
-struct NormalColorSingle : ColorCommand<NormalColorSingle<F>> {
+struct NormalColorSingle : ColorCommand<NormalColorSingle<F>, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return normal_color_single<F>(s, Shift, Lm, flag);
+        return normal_color_chain<F>(s, 0, Shift, Lm, flag);
     }
 };
 template <Finish F>
@@ -168,17 +179,17 @@ struct Nct : NormalColorTriple<Finish::light> {};
 // on game-like records and 1.4 times as fast on varied ones; CC's costs a
 // quarter of its time on game-like records (a short chain, whose latency the
 // select lengthens) and stays a branch.
-struct Cdp : ColorCommand<Cdp> {
+struct Cdp : ColorCommand<Cdp, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return color_step_cd(s, light_step2<Clamp::select>(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
+        return color_depth(s, light_step2<Clamp::select>(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
     }
 };
 
-struct Cc : ColorCommand<Cc> {
+struct Cc : ColorCommand<Cc, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return color_step_cc(s, light_step2(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
+        return color_product(s, light_step2(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
     }
 };
 
@@ -187,8 +198,8 @@ struct Cc : ColorCommand<Cc> {
 // 2^30 and need no 44-bit test; GPL's sums are tested. (One test of GPL's three
 // MACs, sparing the sums theirs while the MACs are safe components, counted no
 // fewer instructions on game-like records and 11 more on overflow-heavy ones.)
-template <bool AddsMac, Clamp C>
-struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, C>> {
+template <bool AddsMac, Push P>
+struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, P>, P> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE void row(const psx_gte_state &s, MacIr &out, int n, int64_t ir0, int32_t ir, uint32_t &flag) {
         if constexpr (AddsMac)
@@ -204,12 +215,11 @@ struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, C>> {
         row<Shift, Lm>(s, out, 1, ir0, in.ir[0], flag);
         row<Shift, Lm>(s, out, 2, ir0, in.ir[1], flag);
         row<Shift, Lm>(s, out, 3, ir0, in.ir[2], flag);
-        push_color<C>(s, out, flag);
         return out;
     }
 };
-struct Gpf : GeneralPurpose<false, Clamp::select> {};
-struct Gpl : GeneralPurpose<true, Clamp::branch> {};
+struct Gpf : GeneralPurpose<false, Push::select> {};
+struct Gpl : GeneralPurpose<true, Push::branch> {};
 
 template struct Entries<Dpcs>;
 template struct Entries<Dpct>;
