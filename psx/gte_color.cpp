@@ -131,12 +131,11 @@ struct Dpct : ColorCommand<Dpct> {
     }
 };
 
-// INTPL, DCPL and GPF scale colours by factors in the record, and their
+// INTPL, DCPL, GPF and GPL scale colours by factors in the record, and their
 // results leave 0..255 on a large share of channels in any scene: their
 // colours are selects, which cost them 10-25 % on game-like records, where a
-// branch predictor learns the benchmark's sixteen records, and make them 1.6
-// to 1.9 times as fast on varied ones. GPL's lost a fifth on game-like records
-// and gained too little to keep it under 20 times the console: a branch.
+// branch predictor learns the benchmark's sixteen records, and make them 1.4
+// to 1.9 times as fast on varied ones.
 struct Intpl : ColorCommand<Intpl, Push::select> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
@@ -175,10 +174,12 @@ struct Ncdt : NormalColorTriple<Finish::depth> {};
 struct Ncct : NormalColorTriple<Finish::product> {};
 struct Nct : NormalColorTriple<Finish::light> {};
 
-// CC and CDP start from whatever IR1-IR3 hold. CDP's step 2 is a select: free
-// on game-like records and 1.4 times as fast on varied ones; CC's costs a
-// quarter of its time on game-like records (a short chain, whose latency the
-// select lengthens) and stays a branch.
+// CC and CDP start from whatever IR1-IR3 hold, and their step 2 is a select:
+// free for CDP on game-like records and 1.4 times as fast on varied ones. CC,
+// a short chain, is selects in its colour too: 0.6 times as fast on game-like
+// records and 1.5 times on varied ones, where both clamps fire on a third of
+// its channels in no order, which lifts its slowest case (varied, 15 times the
+// console) above 20.
 struct Cdp : ColorCommand<Cdp, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
@@ -186,40 +187,46 @@ struct Cdp : ColorCommand<Cdp, Push::branch> {
     }
 };
 
-struct Cc : ColorCommand<Cc, Push::branch> {
+struct Cc : ColorCommand<Cc, Push::select> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return color_product(s, light_step2(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
+        return color_product(s, light_step2<Clamp::select>(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
     }
 };
 
 // GPF and GPL: IR0 times IR1-IR3, pushed; GPL first widens MACn and scales it
 // up by the shift, and adds the product to it. GPF's products stay within
-// 2^30 and need no 44-bit test; GPL's sums are tested. (One test of GPL's three
-// MACs, sparing the sums theirs while the MACs are safe components, counted no
-// fewer instructions on game-like records and 11 more on overflow-heavy ones.)
+// 2^30 and need no 44-bit test; GPL's three sums are tested at once, and so
+// are the three IR clamps of either: one branch each, where one per channel
+// left the compiler threading the FLAG bits from branch to branch.
 template <bool AddsMac, Push P>
 struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, P>, P> {
-    template <int Shift, int Lm>
-    static PSX_GTE_INLINE void row(const psx_gte_state &s, MacIr &out, int n, int64_t ir0, int32_t ir, uint32_t &flag) {
+    template <int Shift>
+    static PSX_GTE_INLINE int64_t sum(const psx_gte_state &s, int n, int64_t ir0, int32_t ir) {
         if constexpr (AddsMac)
-            mac_ir(out, n, (int64_t{s.data[MAC1 + n - 1]} << Shift) + ir0 * ir, Shift, Lm, flag);
+            return (int64_t{s.data[MAC1 + n - 1]} << Shift) + ir0 * ir;
         else
-            row_mac_ir(out, n, ir0 * ir, Shift, Lm, flag);
+            return ir0 * ir;
     }
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         const int64_t ir0 = load_low16s(s.data[IR0]);
         const MacIr in = ir_of(s);
-        MacIr out;
-        row<Shift, Lm>(s, out, 1, ir0, in.ir[0], flag);
-        row<Shift, Lm>(s, out, 2, ir0, in.ir[1], flag);
-        row<Shift, Lm>(s, out, 3, ir0, in.ir[2], flag);
+        const int64_t v1 = sum<Shift>(s, 1, ir0, in.ir[0]), v2 = sum<Shift>(s, 2, ir0, in.ir[1]),
+                      v3 = sum<Shift>(s, 3, ir0, in.ir[2]);
+        MacIr out{{wrap32(v1 >> Shift), wrap32(v2 >> Shift), wrap32(v3 >> Shift)}, {}};
+        if (AddsMac && !accs_in_range(v1, v2, v3)) [[unlikely]] {
+            flag |= acc_flags(1, v1) | acc_flags(2, v2) | acc_flags(3, v3);
+            out.mac[0] = scaled_mac(v1, Shift);
+            out.mac[1] = scaled_mac(v2, Shift);
+            out.mac[2] = scaled_mac(v3, Shift);
+        }
+        clamp_irs_at_once(out, Lm, flag);
         return out;
     }
 };
 struct Gpf : GeneralPurpose<false, Push::select> {};
-struct Gpl : GeneralPurpose<true, Push::branch> {};
+struct Gpl : GeneralPurpose<true, Push::select> {};
 
 template struct Entries<Dpcs>;
 template struct Entries<Dpct>;
