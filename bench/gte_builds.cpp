@@ -3,13 +3,16 @@
 // -O2 (Linux distributions), GCC -O2 -g (CMake's RelWithDebInfo) and Clang
 // -O2, and, when the build was given an earlier tree, that tree at GCC -O3 and -O2;
 // each linked in under its own prefix (bench/rename_module.sh). Every command
-// row and the game frame of the benchmarks run on each build in interleaved
-// rounds, the order of the builds turning from round to round, so that load
-// on a shared machine hits every build alike; each build's median round gives
-// its ns and × console, and the median of its per-round times over -O3's its
-// ratio to -O3.
+// row, the game frame and the frame as a recompiling host runs it run on each
+// build in interleaved rounds, the order of the builds turning from round to
+// round, so that load on a shared machine hits every build alike; each
+// build's median round gives its ns and × console, and the median of its
+// per-round times over -O3's its ratio to -O3. The recompiled frame is timed
+// in the same rounds as the game frame, and the median of the per-round
+// ratios of the two gives its × call path.
 //
-//   gte_builds [--rounds N] [ROW...]   (ROW: a command's mnemonic or game_frame; default every row)
+//   gte_builds [--rounds N] [ROW...]   (ROW: a command's mnemonic or game_frame, which brings the
+//                                      recompiled frame with it; default every row)
 #include "host_builds.h"
 #include "workload.h"
 
@@ -20,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +32,8 @@
     extern "C" void tag##_psx_gte_command(psx_gte_state *s, uint32_t command);                           \
     extern "C" uint32_t tag##_psx_gte_read_data(const psx_gte_state *s, int reg);                        \
     extern "C" void tag##_psx_gte_write_data(psx_gte_state *s, int reg, uint32_t value);                 \
-    extern "C" uint32_t tag##_psx_gte_read_ctrl(const psx_gte_state *s, int reg);
+    extern "C" uint32_t tag##_psx_gte_read_ctrl(const psx_gte_state *s, int reg);                        \
+    extern "C" psx_gte_command_fn tag##_psx_gte_command_entry(uint32_t command);
 PSX_GTE_BENCH_BUILDS(PSX_GTE_BENCH_DECLARE_)
 #undef PSX_GTE_BENCH_DECLARE_
 
@@ -37,13 +43,14 @@ using namespace psx_gte_bench;
 using Clock = std::chrono::steady_clock;
 
 // One build behind the interface the workload's loops take.
-template <auto Command, auto ReadData, auto WriteData, auto ReadCtrl>
+template <auto Command, auto ReadData, auto WriteData, auto ReadCtrl, auto Entry>
 struct Build {
     static void command(psx_gte_state *s, uint32_t c) { Command(s, c); }
     static uint32_t read_data(const psx_gte_state *s, int r) { return ReadData(s, r); }
     static void write_data(psx_gte_state *s, int r, uint32_t v) { WriteData(s, r, v); }
     static uint32_t read_ctrl(const psx_gte_state *s, int r) { return ReadCtrl(s, r); }
     static uint32_t cycles(uint32_t c) { return psx_gte_command_cycles(c); }
+    static psx_gte_command_fn entry(uint32_t c) { return Entry(c); }
 };
 
 uint32_t sink; // keeps every timed result live
@@ -84,20 +91,30 @@ double ns_per_polygon(const psx_gte_state &start_record, const std::vector<uint3
     return ns / static_cast<double>(n);
 }
 
+// ns per polygon of the game frame as a recompiling host runs it.
+template <class Impl>
+double ns_per_recompiled_polygon(const psx_gte_state &start_record, const std::vector<uint32_t> &m, bool shuffled,
+                                 int64_t n) {
+    RecompiledFrame<Impl>::translate();
+    return ns_per_polygon<RecompiledFrame<Impl>>(start_record, m, shuffled, n);
+}
+
+using PolygonTime = double (*)(const psx_gte_state &, const std::vector<uint32_t> &, bool, int64_t);
 struct HostBuild {
     const char *label;
     double (*commands)(const std::vector<psx_gte_state> &, uint32_t, bool, int64_t);
-    double (*polygons)(const psx_gte_state &, const std::vector<uint32_t> &, bool, int64_t);
+    PolygonTime polygons, recompiled_polygons;
 };
 
+#define PSX_GTE_BENCH_BUILD_(tag)                                                                          \
+    Build<&tag##_psx_gte_command, &tag##_psx_gte_read_data, &tag##_psx_gte_write_data,                   \
+          &tag##_psx_gte_read_ctrl, &tag##_psx_gte_command_entry>
 #define PSX_GTE_BENCH_ENTRY_(tag, label)                                                                   \
-    HostBuild{label,                                                                                     \
-              &ns_per_command<Build<&tag##_psx_gte_command, &tag##_psx_gte_read_data,                    \
-                                    &tag##_psx_gte_write_data, &tag##_psx_gte_read_ctrl>>,               \
-              &ns_per_polygon<Build<&tag##_psx_gte_command, &tag##_psx_gte_read_data,                    \
-                                    &tag##_psx_gte_write_data, &tag##_psx_gte_read_ctrl>>},
+    HostBuild{label, &ns_per_command<PSX_GTE_BENCH_BUILD_(tag)>, &ns_per_polygon<PSX_GTE_BENCH_BUILD_(tag)>, \
+              &ns_per_recompiled_polygon<PSX_GTE_BENCH_BUILD_(tag)>},
 const HostBuild builds[] = {PSX_GTE_BENCH_BUILDS(PSX_GTE_BENCH_ENTRY_)};
 #undef PSX_GTE_BENCH_ENTRY_
+#undef PSX_GTE_BENCH_BUILD_
 constexpr size_t BUILDS = std::size(builds);
 
 constexpr int64_t COMMANDS_PER_ROUND = 4096;
@@ -108,37 +125,45 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// What one row measured for each build: median ns, and the median ratio of its round's time to -O3's.
+// What one row measured for each build: median ns, the median ratio of its
+// round's time to -O3's, and (rows timed beside another, the recompiled
+// frame) the median ratio of the first row's time to its own.
 struct Row {
     std::string name;
     double console_ns = 0; // the command's (or polygon's) time on the console
-    double ns[BUILDS] = {}, to_o3[BUILDS] = {};
+    double ns[BUILDS] = {}, to_o3[BUILDS] = {}, times_first[BUILDS] = {};
 };
 
-// Runs `time(build)` for every build in `rounds` interleaved rounds, the
-// builds in a new random order each round.
+// Runs `time(build, t)` for every build in `rounds` interleaved rounds, the
+// builds in a new random order each round; it puts one time for each of the
+// rows in t.
 template <class Time>
-void measure(Row &row, int rounds, Time time) {
-    std::vector<std::vector<double>> ns(BUILDS), ratio(BUILDS);
+void measure(std::span<Row> rows, int rounds, Time time) {
+    const size_t n = rows.size();
+    std::vector<std::vector<double>> ns(BUILDS * n), ratio(BUILDS * n), first(BUILDS * n);
     static uint32_t x = 0x2545F491u;
     size_t order[BUILDS];
     for (size_t b = 0; b < BUILDS; ++b)
         order[b] = b;
+    std::vector<double> t(BUILDS * n);
     for (int r = 0; r < rounds; ++r) {
         for (size_t k = BUILDS - 1; k > 0; --k) // Fisher-Yates
             std::swap(order[k], order[next_draw(x) % (k + 1)]);
-        double t[BUILDS];
         for (const size_t b : order)
-            t[b] = time(builds[b]);
-        for (size_t b = 0; b < BUILDS; ++b) {
-            ns[b].push_back(t[b]);
-            ratio[b].push_back(t[b] / t[0]);
+            time(builds[b], &t[b * n]);
+        for (size_t b = 0; b < BUILDS; ++b)
+            for (size_t i = 0; i < n; ++i) {
+                ns[b * n + i].push_back(t[b * n + i]);
+                ratio[b * n + i].push_back(t[b * n + i] / t[i]);
+                first[b * n + i].push_back(t[b * n] / t[b * n + i]);
+            }
+    }
+    for (size_t b = 0; b < BUILDS; ++b)
+        for (size_t i = 0; i < n; ++i) {
+            rows[i].ns[b] = median(ns[b * n + i]);
+            rows[i].to_o3[b] = median(ratio[b * n + i]);
+            rows[i].times_first[b] = median(first[b * n + i]);
         }
-    }
-    for (size_t b = 0; b < BUILDS; ++b) {
-        row.ns[b] = median(ns[b]);
-        row.to_o3[b] = median(ratio[b]);
-    }
 }
 
 double geomean(const std::vector<double> &v) {
@@ -158,19 +183,28 @@ void print_table(const char *label, const std::vector<Row> &rows) {
     std::printf("\n");
     std::vector<std::vector<double>> x_console(BUILDS);
     for (const Row &row : rows) {
+        const bool frame = row.name == "game_frame" || row.name == "recompiled_frame";
         std::printf("| %s |", row.name.c_str());
         for (size_t b = 0; b < BUILDS; ++b) {
             const double x = row.console_ns / row.ns[b];
             std::printf(" %.1f ns, %.0f× |", row.ns[b], x);
             if (b > 0)
                 std::printf(" %.2f |", row.to_o3[b]);
-            if (row.name != "game_frame")
+            if (!frame)
                 x_console[b].push_back(x);
         }
         std::printf("\n");
+        if (row.name == "recompiled_frame") {
+            std::printf("| recompiled_frame, × call path |");
+            for (size_t b = 0; b < BUILDS; ++b)
+                std::printf(b == 0 ? " %.2f× |" : " %.2f× | |", row.times_first[b]);
+            std::printf("\n");
+        }
     }
-    if (x_console[0].empty())
+    if (x_console[0].empty()) {
+        std::printf("\n");
         return;
+    }
     std::printf("| geometric mean, slowest (× console) |");
     for (size_t b = 0; b < BUILDS; ++b) {
         std::printf(" %.1f×, %.1f× |", geomean(x_console[b]), *std::min_element(x_console[b].begin(), x_console[b].end()));
@@ -202,8 +236,9 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("usage: gte_builds [--rounds N] [ROW...]\n"
-                        "Times every command row (ROW: a mnemonic or game_frame) on the module as GCC -O3, -O2,\n"
-                        "-O2 -g and Clang -O2 build it, in N interleaved rounds (default 101); prints tables.\n");
+                        "Times every command row (ROW: a mnemonic or game_frame, with the recompiled frame beside it)\n"
+                        "on the module as GCC -O3, -O2, -O2 -g and Clang -O2 build it, in N interleaved rounds\n"
+                        "(default 101); prints tables.\n");
             return 0;
         }
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -237,8 +272,9 @@ int main(int argc, char **argv) {
             const std::vector<psx_gte_state> records = pool(inputs, word);
             const bool restore = reads_own_results(word);
             Row row{name, console_ns(psx_gte_command_cycles(word))};
-            measure(row, rounds,
-                    [&](const HostBuild &b) { return b.commands(records, word, restore, COMMANDS_PER_ROUND); });
+            measure(std::span(&row, 1), rounds, [&](const HostBuild &b, double *t) {
+                *t = b.commands(records, word, restore, COMMANDS_PER_ROUND);
+            });
             rows.push_back(row);
         }
         if (wanted(only, "game_frame")) {
@@ -251,9 +287,19 @@ int main(int argc, char **argv) {
             uint32_t out[9] = {};
             psx_gte_state s = start;
             run_polygons<Module>(s, m, polygons, shuffled, out, cost);
-            Row row{"game_frame", console_ns(1) * static_cast<double>(cost.cycles) / polygons};
-            measure(row, rounds, [&](const HostBuild &b) { return b.polygons(start, m, shuffled, POLYGONS_PER_ROUND); });
-            rows.push_back(row);
+            const double console = console_ns(1) * static_cast<double>(cost.cycles) / polygons;
+            // The call path and the recompiled frame in the same rounds, each first in every other.
+            Row frames[] = {{"game_frame", console}, {"recompiled_frame", console}};
+            bool recompiled_first = false;
+            measure(frames, rounds, [&](const HostBuild &b, double *t) {
+                recompiled_first = !recompiled_first;
+                if (recompiled_first)
+                    t[1] = b.recompiled_polygons(start, m, shuffled, POLYGONS_PER_ROUND);
+                t[0] = b.polygons(start, m, shuffled, POLYGONS_PER_ROUND);
+                if (!recompiled_first)
+                    t[1] = b.recompiled_polygons(start, m, shuffled, POLYGONS_PER_ROUND);
+            });
+            rows.insert(rows.end(), std::begin(frames), std::end(frames));
         }
         const char *label = inputs == Inputs::game       ? "game-like"
                             : inputs == Inputs::overflow ? "overflow-heavy"

@@ -37,6 +37,7 @@ struct Module {
     static void write_ctrl(psx_gte_state *s, int r, uint32_t v) { psx_gte_write_ctrl(s, r, v); }
     static uint32_t divide(uint32_t n, uint32_t d) { return psx_gte_unr_divide(n, d); }
     static uint32_t cycles(uint32_t c) { return psx_gte_command_cycles(c); }
+    static psx_gte_command_fn entry(uint32_t c) { return psx_gte_command_entry(c); }
 };
 struct Reference {
     static void command(psx_gte_state *s, uint32_t c) { ref_gte_command(s, c); }
@@ -284,19 +285,21 @@ struct TallyingModule : Module {
     }
 };
 
-// The module as a recompiling host drives it: each COP2 instruction's
-// function (psx_gte_command_entry) and cycles looked up once, when the code
-// is translated, and called directly; moves of registers that are plain
+// A build of the module (Lib: Module, or one of gte_builds' renamed builds)
+// as a recompiling host drives it: each COP2 instruction's function
+// (Lib::entry, psx_gte_command_entry) and cycles looked up once, when the
+// code is translated, and called directly; moves of registers that are plain
 // loads and stores (PSX_GTE_PLAIN_*) done in place on the record, the others
 // through the library. The frame's words are its instructions.
-struct Recompiled {
+template <class Lib>
+struct RecompiledFrame {
     static constexpr uint32_t words[] = {FRAME_RTPT, FRAME_NCLIP, FRAME_AVSZ3, FRAME_NCCT, FRAME_NCDT, FRAME_MVMVA, FRAME_RTPS};
     static constexpr size_t WORDS = std::size(words);
     static inline psx_gte_command_fn entries[WORDS];
     static inline uint32_t costs[WORDS];
     static void translate() {
         for (size_t i = 0; i < WORDS; ++i) {
-            entries[i] = psx_gte_command_entry(words[i]);
+            entries[i] = Lib::entry(words[i]);
             costs[i] = psx_gte_command_cycles(words[i]);
         }
     }
@@ -318,18 +321,19 @@ struct Recompiled {
     static PSX_GTE_BENCH_INLINE void command(psx_gte_state *s, uint32_t c) { entries[slot(c)](s, c); }
     static PSX_GTE_BENCH_INLINE uint32_t cycles(uint32_t c) { return costs[slot(c)]; }
     static PSX_GTE_BENCH_INLINE uint32_t read_data(const psx_gte_state *s, int r) {
-        return (PSX_GTE_PLAIN_DATA_READS >> r & 1) != 0 ? static_cast<uint32_t>(s->data[r]) : psx_gte_read_data(s, r);
+        return (PSX_GTE_PLAIN_DATA_READS >> r & 1) != 0 ? static_cast<uint32_t>(s->data[r]) : Lib::read_data(s, r);
     }
     static PSX_GTE_BENCH_INLINE void write_data(psx_gte_state *s, int r, uint32_t v) {
         if ((PSX_GTE_PLAIN_DATA_WRITES >> r & 1) != 0)
             s->data[r] = static_cast<int32_t>(v);
         else
-            psx_gte_write_data(s, r, v);
+            Lib::write_data(s, r, v);
     }
     static PSX_GTE_BENCH_INLINE uint32_t read_ctrl(const psx_gte_state *s, int r) {
-        return (PSX_GTE_PLAIN_CTRL_READS >> r & 1) != 0 ? static_cast<uint32_t>(s->ctrl[r]) : psx_gte_read_ctrl(s, r);
+        return (PSX_GTE_PLAIN_CTRL_READS >> r & 1) != 0 ? static_cast<uint32_t>(s->ctrl[r]) : Lib::read_ctrl(s, r);
     }
 };
+using Recompiled = RecompiledFrame<Module>;
 
 // A frame's starting record: game-like, overflow-heavy or varied lighting.
 // Varied lighting also draws its polygons at random.

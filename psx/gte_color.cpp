@@ -35,9 +35,9 @@ PSX_GTE_INLINE MacIr light_step2(const psx_gte_state &s, const MacIr &in, int sh
     return out;
 }
 
-// A colour word's three bytes, each times 0x10000, as interpolate expects them.
-PSX_GTE_INLINE MacIr depth_cue_color(psx_gte_state &s, int32_t color, int shift, int lm, uint32_t &flag) {
-    return interpolate(s, int64_t{color_byte(color, 1)} << 16, int64_t{color_byte(color, 2)} << 16,
+// A colour word's three bytes, each times 0x10000, as interpolated expects them (not pushed).
+PSX_GTE_INLINE MacIr depth_cue_color(const psx_gte_state &s, int32_t color, int shift, int lm, uint32_t &flag) {
+    return interpolated(s, int64_t{color_byte(color, 1)} << 16, int64_t{color_byte(color, 2)} << 16,
                        int64_t{color_byte(color, 3)} << 16, shift, lm, flag);
 }
 
@@ -55,20 +55,18 @@ PSX_GTE_INLINE MacIr finish(const psx_gte_state &s, const MacIr &in, int shift, 
         return in;
 }
 
-// One vertex's chain: its MAC1-MAC3 and IR1-IR3, and its colour, not pushed.
+// One vertex's chain: its MAC1-MAC3 and IR1-IR3.
+template <Finish F>
+PSX_GTE_INLINE MacIr normal_color_chain(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag) {
+    return finish<F>(s, light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag), shift, lm, flag);
+}
+
+// The same, and its colour, not pushed.
 template <Finish F>
 PSX_GTE_INLINE MacIr normal_color_vertex(const psx_gte_state &s, int v, int shift, int lm, uint32_t &flag,
                                          int32_t &color) {
-    const MacIr out = finish<F>(s, light_step2(s, light_step1(s, v, shift, lm, flag), shift, lm, flag), shift, lm, flag);
+    const MacIr out = normal_color_chain<F>(s, v, shift, lm, flag);
     color = static_cast<int32_t>(color_entry(s, out, flag));
-    return out;
-}
-
-template <Finish F>
-PSX_GTE_INLINE MacIr normal_color_single(psx_gte_state &s, int shift, int lm, uint32_t &flag) {
-    int32_t color;
-    const MacIr out = normal_color_vertex<F>(s, 0, shift, lm, flag, color);
-    push(s, static_cast<uint32_t>(color));
     return out;
 }
 
@@ -90,19 +88,30 @@ PSX_GTE_INLINE MacIr normal_color_triple(psx_gte_state &s, int shift, int lm, ui
 
 } // namespace
 
+// How a colour command's chain ends: it has pushed its colours itself, or
+// run pushes MAC1-MAC3 as a colour, clamped as Clamp says.
+enum class Push { done, branch, select };
+
 // A colour command is a chain of steps (steps<Shift, Lm>(s, flag)) that
-// yields the MAC1-MAC3 and IR1-IR3 it leaves; run stores them.
-template <class Chain>
+// yields the MAC1-MAC3 and IR1-IR3 it leaves; run stores them and then, for a
+// chain that ends in one colour, pushes it: stored first, the IRs need no
+// register while the colour is clamped.
+template <class Chain, Push P = Push::done>
 struct ColorCommand {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE uint32_t run(psx_gte_state &s, uint32_t) {
         uint32_t flag = 0;
-        store(s, Chain::template steps<Shift, Lm>(s, flag));
+        const MacIr out = Chain::template steps<Shift, Lm>(s, flag);
+        store(s, out);
+        if constexpr (P == Push::branch)
+            push_color<Clamp::branch>(s, out, flag);
+        else if constexpr (P == Push::select)
+            push_color<Clamp::select>(s, out, flag);
         return flag;
     }
 };
 
-struct Dpcs : ColorCommand<Dpcs> {
+struct Dpcs : ColorCommand<Dpcs, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         return depth_cue_color(s, s.data[RGBC], Shift, Lm, flag);
@@ -114,40 +123,41 @@ struct Dpct : ColorCommand<Dpct> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         MacIr out;
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < 3; ++pass) {
             out = depth_cue_color(s, s.data[RGB0], Shift, Lm, flag);
+            push_color(s, out, flag);
+        }
         return out;
     }
 };
 
-// INTPL, DCPL and GPF scale colours by factors in the record, and their
+// INTPL, DCPL, GPF and GPL scale colours by factors in the record, and their
 // results leave 0..255 on a large share of channels in any scene: their
 // colours are selects, which cost them 10-25 % on game-like records, where a
-// branch predictor learns the benchmark's sixteen records, and make them 1.6
-// to 1.9 times as fast on varied ones. GPL's lost a fifth on game-like records
-// and gained too little to keep it under 20 times the console: a branch.
-struct Intpl : ColorCommand<Intpl> {
+// branch predictor learns the benchmark's sixteen records, and make them 1.4
+// to 1.9 times as fast on varied ones.
+struct Intpl : ColorCommand<Intpl, Push::select> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return interpolate<Clamp::select>(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
+        return interpolated(s, int64_t{load_low16s(s.data[IR1])} << FRACTION_BITS,
                                           int64_t{load_low16s(s.data[IR2])} << FRACTION_BITS,
                                           int64_t{load_low16s(s.data[IR3])} << FRACTION_BITS, Shift, Lm, flag);
     }
 };
 
-struct Dcpl : ColorCommand<Dcpl> {
+struct Dcpl : ColorCommand<Dcpl, Push::select> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return color_step_cd<Clamp::select>(s, ir_of(s), Shift, Lm, flag);
+        return color_depth(s, ir_of(s), Shift, Lm, flag);
     }
 };
 
 // The normal-colour commands: one vertex (V0) or three, finished as F says.
 template <Finish F>
-struct NormalColorSingle : ColorCommand<NormalColorSingle<F>> {
+struct NormalColorSingle : ColorCommand<NormalColorSingle<F>, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return normal_color_single<F>(s, Shift, Lm, flag);
+        return normal_color_chain<F>(s, 0, Shift, Lm, flag);
     }
 };
 template <Finish F>
@@ -164,52 +174,59 @@ struct Ncdt : NormalColorTriple<Finish::depth> {};
 struct Ncct : NormalColorTriple<Finish::product> {};
 struct Nct : NormalColorTriple<Finish::light> {};
 
-// CC and CDP start from whatever IR1-IR3 hold. CDP's step 2 is a select: free
-// on game-like records and 1.4 times as fast on varied ones; CC's costs a
-// quarter of its time on game-like records (a short chain, whose latency the
-// select lengthens) and stays a branch.
-struct Cdp : ColorCommand<Cdp> {
+// CC and CDP start from whatever IR1-IR3 hold, and their step 2 is a select:
+// free for CDP on game-like records and 1.4 times as fast on varied ones. CC,
+// a short chain, is selects in its colour too: 0.6 times as fast on game-like
+// records and 1.5 times on varied ones, where both clamps fire on a third of
+// its channels in no order, which lifts its slowest case (varied, 15 times the
+// console) above 20.
+struct Cdp : ColorCommand<Cdp, Push::branch> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return color_step_cd(s, light_step2<Clamp::select>(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
+        return color_depth(s, light_step2<Clamp::select>(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
     }
 };
 
-struct Cc : ColorCommand<Cc> {
+struct Cc : ColorCommand<Cc, Push::select> {
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
-        return color_step_cc(s, light_step2(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
+        return color_product(s, light_step2<Clamp::select>(s, ir_of(s), Shift, Lm, flag), Shift, Lm, flag);
     }
 };
 
 // GPF and GPL: IR0 times IR1-IR3, pushed; GPL first widens MACn and scales it
 // up by the shift, and adds the product to it. GPF's products stay within
-// 2^30 and need no 44-bit test; GPL's sums are tested. (One test of GPL's three
-// MACs, sparing the sums theirs while the MACs are safe components, counted no
-// fewer instructions on game-like records and 11 more on overflow-heavy ones.)
-template <bool AddsMac, Clamp C>
-struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, C>> {
-    template <int Shift, int Lm>
-    static PSX_GTE_INLINE void row(const psx_gte_state &s, MacIr &out, int n, int64_t ir0, int32_t ir, uint32_t &flag) {
+// 2^30 and need no 44-bit test; GPL's three sums are tested at once, and so
+// are the three IR clamps of either: one branch each, where one per channel
+// left the compiler threading the FLAG bits from branch to branch.
+template <bool AddsMac, Push P>
+struct GeneralPurpose : ColorCommand<GeneralPurpose<AddsMac, P>, P> {
+    template <int Shift>
+    static PSX_GTE_INLINE int64_t sum(const psx_gte_state &s, int n, int64_t ir0, int32_t ir) {
         if constexpr (AddsMac)
-            mac_ir(out, n, (int64_t{s.data[MAC1 + n - 1]} << Shift) + ir0 * ir, Shift, Lm, flag);
+            return (int64_t{s.data[MAC1 + n - 1]} << Shift) + ir0 * ir;
         else
-            row_mac_ir(out, n, ir0 * ir, Shift, Lm, flag);
+            return ir0 * ir;
     }
     template <int Shift, int Lm>
     static PSX_GTE_INLINE MacIr steps(psx_gte_state &s, uint32_t &flag) {
         const int64_t ir0 = load_low16s(s.data[IR0]);
         const MacIr in = ir_of(s);
-        MacIr out;
-        row<Shift, Lm>(s, out, 1, ir0, in.ir[0], flag);
-        row<Shift, Lm>(s, out, 2, ir0, in.ir[1], flag);
-        row<Shift, Lm>(s, out, 3, ir0, in.ir[2], flag);
-        push_color<C>(s, out, flag);
+        const int64_t v1 = sum<Shift>(s, 1, ir0, in.ir[0]), v2 = sum<Shift>(s, 2, ir0, in.ir[1]),
+                      v3 = sum<Shift>(s, 3, ir0, in.ir[2]);
+        MacIr out{{wrap32(v1 >> Shift), wrap32(v2 >> Shift), wrap32(v3 >> Shift)}, {}};
+        if (AddsMac && !accs_in_range(v1, v2, v3)) [[unlikely]] {
+            flag |= acc_flags(1, v1) | acc_flags(2, v2) | acc_flags(3, v3);
+            out.mac[0] = scaled_mac(v1, Shift);
+            out.mac[1] = scaled_mac(v2, Shift);
+            out.mac[2] = scaled_mac(v3, Shift);
+        }
+        clamp_irs_at_once(out, Lm, flag);
         return out;
     }
 };
-struct Gpf : GeneralPurpose<false, Clamp::select> {};
-struct Gpl : GeneralPurpose<true, Clamp::branch> {};
+struct Gpf : GeneralPurpose<false, Push::select> {};
+struct Gpl : GeneralPurpose<true, Push::select> {};
 
 template struct Entries<Dpcs>;
 template struct Entries<Dpct>;

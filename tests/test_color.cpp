@@ -153,6 +153,10 @@ TEST(Color, GpfAndGpl) {
         // MAC1 near 2^31 widened by 12 bits overflows the 44-bit bound.
         {GPL | SF, INT32_MAX, 16, -5, 4096, 4096, 4096, 4096, -2147479553, 4112, 4091, 4091, rgb(0, 255, 255),
          0xC1300000},
+        // The three sums and the three IRs are each tested at once: one channel out flags that channel alone.
+        {GPL | SF, 16, -5, INT32_MIN, 4096, 4096, -4096, -4096, 4112, -4101, 2147479552, 32767, rgb(255, 0, 255),
+         0x82780000},
+        {GPF | SF, 0, 0, 0, 32767, 0, -32768, 0, 0, -262136, 0, 0, rgb(0, 0, 0), 0x80900000},
     };
     for (const Case &c : cases) {
         Gte g;

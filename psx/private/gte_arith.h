@@ -60,6 +60,29 @@ PSX_GTE_INLINE void clamp_irs(MacIr &v, int lm, uint32_t &flag) {
     v.ir[2] = clamp_ir(3, v.mac[2], lm, flag);
 }
 
+// The same behind one test of the three: where an IR clamp is rare, one
+// branch in place of three, and no flag state for the compiler to thread
+// from one to the next.
+PSX_GTE_INLINE void clamp_irs_at_once(MacIr &v, int lm, uint32_t &flag) {
+    const uint32_t lo = static_cast<uint32_t>(ir_lower(lm));
+    const uint32_t span = static_cast<uint32_t>(IR_MAX) - lo;
+    if (((static_cast<uint32_t>(v.mac[0]) - lo) | (static_cast<uint32_t>(v.mac[1]) - lo) |
+         (static_cast<uint32_t>(v.mac[2]) - lo)) <= span) [[likely]] {
+        v.ir[0] = v.mac[0];
+        v.ir[1] = v.mac[1];
+        v.ir[2] = v.mac[2];
+        return;
+    }
+    clamp_irs(v, lm, flag);
+}
+
+// Whether three sums all lie within the 44-bit bounds, in one test.
+PSX_GTE_INLINE bool accs_in_range(int64_t v1, int64_t v2, int64_t v3) {
+    constexpr uint64_t offset = uint64_t{1} << (ACC_BITS - 1);
+    return ((static_cast<uint64_t>(v1) + offset) | (static_cast<uint64_t>(v2) + offset) |
+            (static_cast<uint64_t>(v3) + offset)) >> ACC_BITS == 0;
+}
+
 // MACn clamped at 0, its IRn flag from the sign, in bit operations: as
 // std::max GCC shares the sign test with the flag's and branches on it.
 PSX_GTE_INLINE int32_t ir_at_least_zero(int n, int32_t mac, uint32_t &flag) {
