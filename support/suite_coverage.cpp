@@ -201,13 +201,37 @@ std::vector<std::string> floor_misses(const CommandCoverage &c, const CommandRea
     std::vector<std::string> out;
     if (!c.recognised)
         return out;
+    std::string entries; // the divider's seed entries short of their floor, in runs: "2-6, 8"
+    int short_entries = 0, run_start = -1;
+    double entry_floor = 0;
     for (const Target &t : targets_of(c.opcode, reach)) {
-        if (!missed(c, t))
+        const bool miss = missed(c, t);
+        if (t.kind == Target::divider_entry) {
+            entry_floor = t.floor();
+            if (miss && run_start < 0)
+                run_start = t.index;
+            const bool run_ends = run_start >= 0 && (!miss || t.index == DIVIDER_ENTRIES - 1);
+            if (run_ends) {
+                const int last = miss ? t.index : t.index - 1;
+                entries += (entries.empty() ? "" : ", ") + std::to_string(run_start) +
+                           (last > run_start ? "-" + std::to_string(last) : "");
+                short_entries += last - run_start + 1;
+                run_start = -1;
+            }
+            continue;
+        }
+        if (!miss)
             continue;
         char line[160];
         std::snprintf(line, sizeof line, "%s: %s in %ld of %ld cases (%.2f %%), floor %g %%", command_of(c).c_str(),
                       t.name().c_str(), c.hits(t), c.counted(t), percent(c.hits(t), c.counted(t)), 100 * t.floor());
         out.push_back(line);
+    }
+    if (short_entries > 0) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: %d of the divider's %d seed entries in fewer cases than their floor (%g %%): ",
+                      command_of(c).c_str(), short_entries, DIVIDER_ENTRIES, 100 * entry_floor);
+        out.push_back(line + entries);
     }
     return out;
 }
@@ -266,7 +290,7 @@ std::string coverage_table(const std::vector<CommandCoverage> &files, const std:
            "beyond -0x1000..0x1000 10 %); RTPS and RTPT: the cases that saturate nothing (FLAG 0; floor 10 %),\n"
            "and how many of the divider's 257 seed entries their divisions with a quotient of 1.0 to 2.0 start\n"
            "from, the fewest cases of one (floor 0.05 % of the cases each)\n";
-    append(out, "%-7s %9s %17s %17s %17s %12s\n", "command", "read IR", "negative", "beyond 0x1000", "FLAG 0",
+    append(out, "%-7s %9s %17s %17s %17s  %s\n", "command", "read IR", "negative", "beyond 0x1000", "FLAG 0",
            "seed entries");
     for (const CommandCoverage &c : files) {
         const bool rtp = c.recognised && (c.opcode == PSX_GTE_OP_RTPS || c.opcode == PSX_GTE_OP_RTPT);
@@ -279,7 +303,8 @@ std::string coverage_table(const std::vector<CommandCoverage> &files, const std:
             append(out, "%-7s %9s %17s %17s", command_of(c).c_str(), "-", "-", "-");
         if (rtp) {
             const long used = std::count_if(c.divider_entries.begin(), c.divider_entries.end(), [](long n) { return n > 0; });
-            append(out, " %8ld (%5.1f %%) %4ld, %4ld", c.no_saturation, percent(c.no_saturation, c.cases), used,
+            append(out, " %8ld (%5.1f %%)  %ld of %d, fewest %ld cases", c.no_saturation,
+                   percent(c.no_saturation, c.cases), used, DIVIDER_ENTRIES,
                    *std::min_element(c.divider_entries.begin(), c.divider_entries.end()));
         }
         out += "\n";
@@ -305,6 +330,9 @@ std::string coverage_table(const std::vector<CommandCoverage> &files, const std:
         }
         out += line + "\n";
     }
+    // No line ends in spaces (the columns' room for '!').
+    for (size_t at; (at = out.find(" \n")) != std::string::npos;)
+        out.erase(at, 1);
     return out;
 }
 

@@ -188,8 +188,8 @@ TEST(SuiteStrength, EachPlantedFaultFailsEveryV2FileOfTheCommandsItTouches) {
                 const suite::File file = suite::load(path_of(version, name));
                 Faulty faulty(p.fault);
                 const suite::Result r = suite::replay(file, faulty, true);
-                const std::string where = r.failed > 0 ? std::string(name) + " (case " + std::to_string(r.cases) + ")"
-                                                       : std::string("not ") + name;
+                const std::string where = r.failed > 0 ? r.first.substr(0, r.first.find(':'))
+                                                       : "passes all " + std::to_string(r.cases) + " of " + name;
                 caught[version] += (caught[version].empty() ? "" : ", ") + where;
                 if (version == 2) {
                     EXPECT_GT(r.failed, 0) << p.name << ": passes every case of v2's " << name;
@@ -199,7 +199,7 @@ TEST(SuiteStrength, EachPlantedFaultFailsEveryV2FileOfTheCommandsItTouches) {
                 }
             }
         }
-        std::printf("%-42s v2: %s; v1: %s\n", p.name, caught[2].c_str(), caught[1].c_str());
+        std::printf("%s\n  v2: %s\n  v1: %s\n", p.name, caught[2].c_str(), caught[1].c_str());
     }
 }
 
