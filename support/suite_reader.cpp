@@ -114,7 +114,11 @@ bool v2_header(const JsonValue &top, SuiteRead &out, std::string &error) {
         return false;
     }
     out.format = 2;
-    const std::string k = kind != nullptr ? kind->as_string() : "";
+    if (kind == nullptr) {
+        error = "not a file of cases: no \"kind\" (names.json and manifest.json hold the suite's facts)";
+        return false;
+    }
+    const std::string k = kind->as_string();
     if (k != "command" && k != "registers" && k != "divider") {
         error = "\"kind\" is not \"command\", \"registers\" or \"divider\"";
         return false;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ struct SuiteFileParam {
     int version;
     std::string name;
 };
+
+void PrintTo(const SuiteFileParam &p, std::ostream *out) { *out << "v" << p.version << "/" << p.name; }
 
 std::string dir_of(int) { return SUITE_DIR; }
 
