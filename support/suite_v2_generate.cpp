@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 namespace psx::gte_support {
 namespace {
@@ -118,21 +119,6 @@ uint32_t with_unread_bits(uint32_t word, EdgeRandom &rng) {
     return word;
 }
 
-std::string head(const char *kind, const char *command, bool write_order) {
-    JsonWriter json;
-    json.begin_object().key("format").value(SUITE_V2_FORMAT).key("kind").value(kind);
-    if (command != nullptr)
-        json.key("command").value(command);
-    if (write_order) {
-        json.key("write_order").begin_array();
-        for (const int r : SUITE_V2_WRITE_ORDER)
-            json.value(int64_t{r});
-        json.end_array();
-    }
-    std::string text = json.key("cases").text();
-    return text;
-}
-
 struct Candidate {
     Registers initial;
     uint32_t word;
@@ -174,6 +160,20 @@ std::vector<Candidate> pool(uint32_t opcode, uint64_t seed, long count, CommandR
 }
 
 } // namespace
+
+std::string suite_v2_head(const char *kind, const char *command) {
+    JsonWriter json;
+    json.begin_object().key("format").value(SUITE_V2_FORMAT).key("kind").value(kind);
+    if (command != nullptr)
+        json.key("command").value(command);
+    if (std::string_view(kind) != "divider") {
+        json.key("write_order").begin_array();
+        for (const int r : SUITE_V2_WRITE_ORDER)
+            json.value(int64_t{r});
+        json.end_array();
+    }
+    return json.key("cases").text();
+}
 
 CommandReach command_reach(uint32_t opcode, uint64_t seed, long cases) {
     CommandReach reach;
@@ -217,7 +217,7 @@ SuiteFile command_file_v2(uint32_t opcode, uint64_t seed, long cases, CommandRea
         }
     }
 
-    SuiteFile file{command_file_name(opcode), {}, head("command", mnemonic(opcode).c_str(), true)};
+    SuiteFile file{command_file_name(opcode), {}, suite_v2_head("command", mnemonic(opcode).c_str())};
     file.cases.reserve(static_cast<size_t>(count) + aimed.size());
     for (long k = 0; k < count; ++k) {
         const Candidate &c = all[static_cast<size_t>(k)];
@@ -237,7 +237,7 @@ SuiteFile command_file_v2(uint32_t opcode, uint64_t seed, long cases, CommandRea
 SuiteFile unrecognised_file_v2(uint64_t seed, long cases) {
     EdgeRandom rng = file_stream(seed, V2_STREAMS + OPCODES);
     const long each = (cases + UNRECOGNISED_OPCODES - 1) / UNRECOGNISED_OPCODES;
-    SuiteFile file{UNRECOGNISED_FILE, {}, head("command", "UNRECOGNISED", true)};
+    SuiteFile file{UNRECOGNISED_FILE, {}, suite_v2_head("command", "UNRECOGNISED")};
     for (uint32_t op = 0; op < OPCODES; ++op) {
         if (recognised(op))
             continue;
@@ -262,7 +262,7 @@ SuiteFile unrecognised_file_v2(uint64_t seed, long cases) {
 // random sequences of moves.
 SuiteFile register_file_v2(uint64_t seed, long cases) {
     EdgeRandom rng = file_stream(seed, V2_STREAMS + MOVES_GROUP);
-    SuiteFile file{REGISTERS_FILE, {}, head("registers", nullptr, true)};
+    SuiteFile file{REGISTERS_FILE, {}, suite_v2_head("registers", nullptr)};
     const long targeted = cases / 2 / CAPTURE_REGISTERS * CAPTURE_REGISTERS;
     for (long i = 0; i < cases; ++i) {
         const int source = static_cast<int>(i / CAPTURE_REGISTERS % V2_SOURCES);
@@ -280,7 +280,7 @@ SuiteFile register_file_v2(uint64_t seed, long cases) {
 
 SuiteFile divider_file_v2(uint64_t seed, long cases) {
     EdgeRandom rng = file_stream(seed, V2_STREAMS + DIVIDER);
-    SuiteFile file{DIVIDER_FILE, {}, head("divider", nullptr, false)};
+    SuiteFile file{DIVIDER_FILE, {}, suite_v2_head("divider", nullptr)};
     size_t corners = 0;
     std::vector<std::pair<uint32_t, uint32_t>> pairs = divider_pairs(rng, cases, corners);
     // Among the corners, the first numerators just below 2d whose quotient

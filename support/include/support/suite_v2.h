@@ -58,6 +58,12 @@ std::string command_case_v2(const std::string &name, const std::vector<std::stri
 std::string move_case_v2(const std::string &name, const std::vector<std::string> &tags, const Registers &initial,
                          const std::vector<Move> &moves);
 
+// What a v2 file's object holds before its cases ('{"format":...,"cases":'),
+// for a SuiteFile's `head`: its kind ("command", "registers", "divider"), the
+// command's mnemonic for a command file (null otherwise), and the write order
+// but in a divider file. suite_text() then writes the whole file.
+std::string suite_v2_head(const char *kind, const char *command);
+
 // The v2 files. Each draws from its own stream of the seed. A command file
 // holds `cases` cases drawn in turn from its sources, then the cases aimed at
 // each target of targets_of() that those leave under 1.5 times its floor,
