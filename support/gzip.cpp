@@ -52,8 +52,8 @@ bool read_gzip_file(const std::string &path, std::string &out, std::string &erro
     int code = Z_OK;
     const char *why = gzerror(file, &code);
     const bool ok = got == 0 && code == Z_OK;
-    if (!ok)
-        error = path + ": " + why;
+    if (!ok) // zlib's message names the file
+        error = why;
     gzclose(file);
     return ok;
 }

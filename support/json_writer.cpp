@@ -35,14 +35,34 @@ JsonWriter &JsonWriter::key(std::string_view name) {
     return *this;
 }
 
-JsonWriter &JsonWriter::value(int64_t number) {
+JsonWriter &JsonWriter::token(std::string_view text) {
     separate();
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text_.append(digits, end);
+    text_ += text;
     after_value_ = true;
     return *this;
 }
+
+namespace {
+
+template <class Integer>
+std::string_view digits(char (&buffer)[24], Integer n) {
+    const char *end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+    return {buffer, static_cast<size_t>(end - buffer)};
+}
+
+} // namespace
+
+JsonWriter &JsonWriter::value(int64_t number) {
+    char buffer[24];
+    return token(digits(buffer, number));
+}
+
+JsonWriter &JsonWriter::unsigned_number(uint64_t number) {
+    char buffer[24];
+    return token(digits(buffer, number));
+}
+
+JsonWriter &JsonWriter::boolean(bool b) { return token(b ? "true" : "false"); }
 
 JsonWriter &JsonWriter::value(std::string_view text) {
     separate();

@@ -80,12 +80,12 @@ const char *move_name(Move::Kind kind) {
 } // namespace
 
 std::string suite_text(const SuiteFile &file) {
-    std::string text = "[\n";
+    std::string text = file.head + "[\n";
     for (size_t i = 0; i < file.cases.size(); ++i) {
         text += file.cases[i];
         text += i + 1 < file.cases.size() ? ",\n" : "\n";
     }
-    return text + "]\n";
+    return text + (file.head.empty() ? "]\n" : "]}\n");
 }
 
 std::string command_file_name(uint32_t word) { return mnemonic(word) + ".json.gz"; }

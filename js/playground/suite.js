@@ -1,8 +1,9 @@
-// The JSON test suite's files (suite/v1 of the repository) in the page: read
-// from a Blob, gunzipped by the platform's DecompressionStream, and replayed
-// case by case. A command or register-move case writes its initial registers
-// after a reset, compares `before`, does its moves or its command and compares
-// `final`, the cycles and each vertex; a divider case compares unrDivide.
+// The JSON test suite's files (suite/v2 of the repository, and the frozen v1)
+// in the page: read from a Blob, gunzipped by the platform's
+// DecompressionStream, and replayed case by case. A command or register-move
+// case writes its initial registers after a reset in the file's write order,
+// compares `before`, does its moves or its command and compares `final`, the
+// cycles and each vertex; a divider case compares unrDivide.
 import { commandCycles, unrDivide } from '../src/index.js';
 import { readRegister, writeRegister } from './capture.js';
 import { REGISTERS } from './names.js';
@@ -14,12 +15,17 @@ const isVertex = (v) => Array.isArray(v) && v.length === 5 && v.every(Number.isI
 const OPERATIONS = new Set(['write_data', 'write_ctrl', 'read_data', 'read_ctrl']);
 const isOperation = (o) => typeof o === 'object' && o !== null && OPERATIONS.has(o.op) &&
   Number.isInteger(o.reg) && o.reg >= 0 && o.reg < 32 && isWord(o.value);
+// v1 writes the registers in number order; a v2 file gives its order.
+const NUMBER_ORDER = Array.from({ length: REGISTERS }, (_, r) => r);
+const isWriteOrder = (order) => Array.isArray(order) && order.length === REGISTERS &&
+  new Set(order).size === REGISTERS && order.every((r) => Number.isInteger(r) && r >= 0 && r < REGISTERS);
 // A vertex as the vertex hook gives it and the suite lists it.
 export const VERTEX_FIELDS = ['VX', 'VY', 'VZ', 'SX2', 'SY2'];
 
 /**
- * The cases of a suite file, gzipped or plain JSON, as a Blob (a File or a
- * fetched body). Throws an Error saying what the bytes are not.
+ * A suite file, gzipped or plain JSON, as a Blob (a File or a fetched body):
+ * { cases, writeOrder } from a v2 file's object or a v1 file's array of cases.
+ * Throws an Error saying what the bytes are not.
  */
 export async function readSuiteFile(blob) {
   const magic = new Uint8Array(await blob.slice(0, 2).arrayBuffer());
@@ -30,14 +36,18 @@ export async function readSuiteFile(blob) {
   } catch (e) {
     throw new Error(`a gzip file that does not decompress (${e.message})`);
   }
-  let cases;
+  let file;
   try {
-    cases = JSON.parse(text);
+    file = JSON.parse(text);
   } catch (e) {
     throw new Error(gzipped ? `not JSON once decompressed (${e.message})` : `neither gzip nor JSON (${e.message})`);
   }
-  if (!Array.isArray(cases)) throw new Error('not a JSON array of cases');
-  return cases;
+  if (Array.isArray(file)) return { cases: file, writeOrder: NUMBER_ORDER };
+  if (typeof file !== 'object' || file === null || !('format' in file)) throw new Error('neither a suite file\'s object nor a JSON array of cases');
+  if (file.format !== 'psx-gte-suite/2') throw new Error(`a suite file of format ${JSON.stringify(file.format)}, not psx-gte-suite/2`);
+  if (!Array.isArray(file.cases)) throw new Error('a suite file without its list of cases');
+  if (file.kind !== 'divider' && !isWriteOrder(file.write_order)) throw new Error('"write_order" is not the 64 register numbers, each once');
+  return { cases: file.cases, writeOrder: file.write_order ?? NUMBER_ORDER };
 }
 
 // Why a case cannot be replayed, or null.
@@ -65,7 +75,7 @@ const wordOf = (values, r) => (r < 32 ? values.data[r] : values.ctrl[r - 32]);
  * capture format numbers them), or { where, name, expected, got } for another
  * value. `vertices` collects the vertex hook's calls.
  */
-function replayCase(gte, c, vertices) {
+function replayCase(gte, c, writeOrder, vertices) {
   const problem = problemOf(c);
   if (problem !== null) return { status: 'malformed', differences: [], problem };
   const differences = [];
@@ -79,7 +89,7 @@ function replayCase(gte, c, vertices) {
     differ({ where: `n ${c.n}, d ${c.d}`, name: 'quotient', expected: c.quotient, got: unrDivide(c.n, c.d) });
   } else {
     gte.reset();
-    for (let r = 0; r < REGISTERS; ++r) writeRegister(gte, r, wordOf(c.initial, r));
+    for (const r of writeOrder) writeRegister(gte, r, wordOf(c.initial, r));
     if (c.before) compare(c.before, 'before');
     (c.operations ?? []).forEach(({ op, reg, value }, i) => {
       const r = op.endsWith('_data') ? reg : 32 + reg;
@@ -101,19 +111,19 @@ function replayCase(gte, c, vertices) {
   return { status: differences.length > 0 ? 'differ' : 'match', differences };
 }
 
-/** Every case's result, replayed on `gte`, whose vertex hook is this replay's until it ends. */
-export function replaySuite(gte, cases) {
+/** Every case's result of a file readSuiteFile read, replayed on `gte`, whose vertex hook is this replay's until it ends. */
+export function replaySuite(gte, { cases, writeOrder }) {
   const vertices = [];
   gte.setVertexHook(({ vx, vy, vz, sx2, sy2 }) => vertices.push([vx, vy, vz, sx2, sy2]));
   try {
-    return cases.map((c) => replayCase(gte, c, vertices));
+    return cases.map((c) => replayCase(gte, c, writeOrder, vertices));
   } finally {
     gte.setVertexHook(null);
   }
 }
 
-/** What opening a command or register-move case loads: its 64 initial writes in order and its word (or null). */
-export function suiteSetup(c) {
-  const writes = Array.from({ length: REGISTERS }, (_, r) => ({ r, value: wordOf(c.initial, r) }));
+/** What opening a command or register-move case loads: its 64 initial writes in the file's order and its word (or null). */
+export function suiteSetup(c, writeOrder = NUMBER_ORDER) {
+  const writes = writeOrder.map((r) => ({ r, value: wordOf(c.initial, r) }));
   return { writes, word: 'word' in c ? c.word : null };
 }

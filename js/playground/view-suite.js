@@ -1,6 +1,6 @@
-// The Cases panel's JSON suite: a file chosen or dropped on the panel, or one
-// of the repository's committed files when the server lists them (npm run
-// playground), read and replayed through a scratch coprocessor. The panel
+// The Cases panel's JSON suite: a file chosen or dropped on the panel (v2 or
+// v1), or one of the repository's committed v2 files when the server lists
+// them (npm run playground), read and replayed through a scratch coprocessor. The panel
 // counts the cases that match and differ and lists those that do not match,
 // each open to its differences and, but for the divider's, to the registers.
 import { readSuiteFile, replaySuite, suiteSetup } from './suite.js';
@@ -8,13 +8,13 @@ import { differencesTable, tally } from './view-cases.js';
 import { element } from './view-registers.js';
 
 // The server's list of the committed files and their folder.
-const LISTING = new URL('../suite/v1/', import.meta.url);
+const LISTING = new URL('../suite/v2/', import.meta.url);
 const MAX_LISTED = 100; // cases listed that do not match; the rest are counted
 const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
 const ms = (from, to) => `${Math.round(to - from)} ms`;
 
 // A case that does not match, and its result, as the list shows it.
-function suiteEntry(c, result, index) {
+function suiteEntry(c, result, index, writeOrder) {
   const body = () => (result.status === 'malformed' ? [element('p', { class: 'error' }, result.problem)]
     : [element('p', {}, `${plural(result.differences.length, 'value')} differ${result.differences.length === 1 ? 's' : ''}:`),
       differencesTable(result.differences, 'where')]);
@@ -24,7 +24,7 @@ function suiteEntry(c, result, index) {
     title: typeof c?.name === 'string' ? c.name : `case ${index + 1}`,
     differences: result.differences,
     body,
-    setup: replayable ? () => suiteSetup(c) : null,
+    setup: replayable ? () => suiteSetup(c, writeOrder) : null,
   };
 }
 
@@ -46,18 +46,19 @@ export async function createSuiteLoader(panel, gte, cases) {
     const ticket = ++latest;
     cases.show(`Reading ${name} ...`, notes);
     const start = performance.now();
-    let list;
+    let file;
     try {
-      list = await readSuiteFile(await bytes());
+      file = await readSuiteFile(await bytes());
     } catch (e) {
       if (ticket === latest) cases.show(`${name}: not replayed.`, [...notes, `${name}: ${e.message}`]);
       return;
     }
     if (ticket !== latest) return;
     const read = performance.now();
-    const results = replaySuite(gte, list);
+    const results = replaySuite(gte, file);
     const done = performance.now();
-    const entries = results.flatMap((result, i) => (result.status === 'match' ? [] : [suiteEntry(list[i], result, i)]));
+    const list = file.cases;
+    const entries = results.flatMap((result, i) => (result.status === 'match' ? [] : [suiteEntry(list[i], result, i, file.writeOrder)]));
     const listed = entries.length > MAX_LISTED ? ` The first ${MAX_LISTED} that do not match are listed.` : '';
     cases.show(list.length === 0 ? `${name}: no case in the file.`
       : `${name}: ${tally(results.map((r) => r.status))}. Read in ${ms(start, read)}, replayed in ${ms(read, done)}.${listed}`,

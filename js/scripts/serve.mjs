@@ -3,8 +3,8 @@
 // folder as its argument, that folder instead. PORT overrides 8080; PORT=0
 // takes a free port. Only files under the folder are served, gzipped for
 // clients that take it; and, beside the package folder, the repository's JSON
-// suite: its committed .json.gz files under /suite/v1/, read where they lie,
-// and their list at /suite/v1/ itself.
+// suite: its committed .json.gz files under /suite/v2/, read where they lie,
+// and their list at /suite/v2/ itself.
 import { createReadStream, existsSync, statSync } from 'node:fs';
 import { readdir, realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
@@ -33,9 +33,9 @@ const TYPES = {
 
 // The suite's URL and folder (null when the server has another folder, or the
 // checkout has no suite); only its *.json.gz files are served from it.
-const SUITE_URL = '/suite/v1/';
+const SUITE_URL = '/suite/v2/';
 const SUITE_FILE = /^[\w.-]+\.json\.gz$/;
-const suiteFolder = ownFolder ? resolve(root, '..', 'suite', 'v1') : null;
+const suiteFolder = ownFolder ? resolve(root, '..', 'suite', 'v2') : null;
 const suiteDir = suiteFolder !== null && statSync(suiteFolder, { throwIfNoEntry: false })?.isDirectory() ? suiteFolder : null;
 const suiteMount = resolve(root, `.${SUITE_URL}`); // where its URL would lie inside the folder
 

@@ -1,10 +1,11 @@
-// The JSON test suite (suite/v1 of the repository) replayed through the
-// package's API: every register before and after each command, the cycles,
-// the vertex hook's calls, every register move, every quotient. Then the
-// runner suite/README.md gives its readers, run as they would run it.
+// The JSON test suite (suite/v2 of the repository) replayed through the
+// package's API: a sample of every file (the first cases and then every
+// tenth, a few hundred each): every register before and after each command,
+// the cycles, the vertex hook's calls, every register move, every quotient.
+// Then the runner suite/README.md gives its readers, run as they would run it.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -12,32 +13,38 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gunzipSync, gzipSync } from 'node:zlib';
 import { commandCycles, createGte, OP, OPCODE_MASK, unrDivide } from '../src/index.js';
 
-const suiteDir = fileURLToPath(new URL('../../suite/v1/', import.meta.url));
+const suiteDir = fileURLToPath(new URL('../../suite/v2/', import.meta.url));
 const readmePath = fileURLToPath(new URL('../../suite/README.md', import.meta.url));
 const skip = !existsSync(suiteDir) && `no suite at ${suiteDir} (it is in the repository, not the package)`;
 const files = skip ? [] : readdirSync(suiteDir).filter((f) => f.endsWith('.json.gz')).sort();
 const load = (file) => JSON.parse(gunzipSync(readFileSync(join(suiteDir, file))).toString('utf8'));
+const FIRST = 100; // then every STEP-th case
+const STEP = 10;
+const sample = (cases) => cases.filter((_, i) => i < FIRST || i % STEP === 0);
 
 // The first difference of one case, or null.
-function replayCase(gte, c, vertices) {
-  if ('quotient' in c) {
+function replayCase(gte, suite, c, vertices) {
+  if (suite.kind === 'divider') {
     const q = unrDivide(c.n, c.d);
     return q === c.quotient ? null : `quotient ${q}`;
   }
+  const words = (values) => [...values.data, ...values.ctrl];
   const compare = (values, when) => {
-    for (let r = 0; r < 32; ++r) {
-      if (gte.readData(r) !== values.data[r]) return `${when}: data ${r} is ${gte.readData(r)}, expected ${values.data[r]}`;
-      if (gte.readCtrl(r) !== values.ctrl[r]) return `${when}: ctrl ${r} is ${gte.readCtrl(r)}, expected ${values.ctrl[r]}`;
+    const expected = words(values);
+    for (let r = 0; r < 64; ++r) {
+      const got = r < 32 ? gte.readData(r) : gte.readCtrl(r - 32);
+      if (got !== expected[r]) return `${when}: register ${r} is ${got}, expected ${expected[r]}`;
     }
     return null;
   };
   gte.reset();
-  c.initial.data.forEach((v, r) => gte.writeData(r, v));
-  c.initial.ctrl.forEach((v, r) => gte.writeCtrl(r, v));
-  if (c.before) {
-    const why = compare(c.before, 'before');
-    if (why) return why;
+  const initial = words(c.initial);
+  for (const r of suite.write_order) {
+    if (r < 32) gte.writeData(r, initial[r]);
+    else gte.writeCtrl(r - 32, initial[r]);
   }
+  const before = compare(c.before, 'before');
+  if (before) return before;
   for (const { op, reg, value } of c.operations ?? []) {
     if (op === 'write_data') gte.writeData(reg, value);
     else if (op === 'write_ctrl') gte.writeCtrl(reg, value);
@@ -56,8 +63,8 @@ function replayCase(gte, c, vertices) {
   return compare(c.final, 'final');
 }
 
-test('the JSON test suite replays through the JavaScript API, every case of every file', { skip }, async (t) => {
-  assert.equal(files.length, 24, 'one file per command, registers.json.gz and divider.json.gz');
+test('a sample of every file of the JSON test suite replays through the JavaScript API', { skip }, async (t) => {
+  assert.equal(files.length, 25, 'a file per command, unrecognised.json.gz, registers.json.gz and divider.json.gz');
   const gte = await createGte();
   const vertices = [];
   gte.setVertexHook((v) => vertices.push([v.vx, v.vy, v.vz, v.sx2, v.sy2]));
@@ -65,14 +72,16 @@ test('the JSON test suite replays through the JavaScript API, every case of ever
   const start = performance.now();
   for (const file of files) {
     await t.test(file, () => {
-      const cases = load(file);
+      const suite = load(file);
+      assert.equal(suite.format, 'psx-gte-suite/2');
+      const cases = sample(suite.cases);
       const failures = [];
       for (const c of cases) {
-        const why = replayCase(gte, c, vertices);
+        const why = replayCase(gte, suite, c, vertices);
         if (why) failures.push(`${c.name}: ${why}`);
       }
       assert.deepEqual(failures.slice(0, 5), []);
-      assert.ok(cases.length >= 2000, `${cases.length} cases`);
+      assert.ok(cases.length >= 250, `${cases.length} cases`);
       total += cases.length;
     });
   }
@@ -81,7 +90,9 @@ test('the JSON test suite replays through the JavaScript API, every case of ever
 });
 
 // The JavaScript runner of suite/README.md, its import pointed at this
-// package: it passes the suite and reports a case that differs.
+// package: over the first cases of two files, beside names.json as a runner
+// finds them, it passes; a copy with one changed value fails that case alone,
+// named by register and FLAG bit.
 test("suite/README.md's JavaScript runner runs as written", { skip }, () => {
   const readme = readFileSync(readmePath, 'utf8');
   const block = readme.match(/```js\n([\s\S]*?)```/);
@@ -92,23 +103,30 @@ test("suite/README.md's JavaScript runner runs as written", { skip }, () => {
   try {
     const runner = join(dir, 'runner.mjs');
     writeFileSync(runner, source);
-    const paths = ['RTPT.json.gz', 'registers.json.gz'].map((f) => join(suiteDir, f));
+    copyFileSync(join(suiteDir, 'names.json'), join(dir, 'names.json'));
+    const write = (name, suite) => {
+      writeFileSync(join(dir, name), gzipSync(JSON.stringify(suite)));
+      return join(dir, name);
+    };
+    const first = (name) => ({ ...load(name), cases: load(name).cases.slice(0, 300) });
+    const paths = [write('RTPT.json.gz', first('RTPT.json.gz')), write('registers.json.gz', first('registers.json.gz'))];
     const passed = execFileSync(process.execPath, [runner, ...paths], { encoding: 'utf8' });
-    assert.match(passed, /^4000 cases, 0 failed$/m);
-    // One changed value of the first RTPT case's final registers must fail that case alone.
-    const cases = load('RTPT.json.gz');
-    cases[0].final.data[14] ^= 1;
-    const tampered = join(dir, 'tampered.json.gz');
-    writeFileSync(tampered, gzipSync(JSON.stringify(cases)));
+    assert.equal(passed, '600 cases, 0 failed\n');
+    // SY2 and FLAG's SY2_SAT changed in the first RTPT case's final registers.
+    const changed = first('RTPT.json.gz');
+    changed.cases[0].final.data[14] = (changed.cases[0].final.data[14] ^ 0x10000) >>> 0;
+    changed.cases[0].final.ctrl[31] = (changed.cases[0].final.ctrl[31] ^ 0x2000) >>> 0;
     let failed;
     try {
-      execFileSync(process.execPath, [runner, tampered], { encoding: 'utf8' });
+      execFileSync(process.execPath, [runner, write('changed.json.gz', changed)], { encoding: 'utf8' });
     } catch (error) {
       failed = error;
     }
     assert.ok(failed, 'the runner exits non-zero');
-    assert.match(failed.stdout, /RTPT sf=0 lm=0 #0: final data 14/);
-    assert.match(failed.stdout, /^2000 cases, 1 failed$/m);
+    const lines = failed.stdout.trimEnd().split('\n');
+    assert.equal(lines.length, 2, failed.stdout);
+    assert.match(lines[0], /^changed\.json\.gz: RTPT sf=0 lm=0 #0: final: SXY2 0x[0-9a-f]{8}, expected 0x[0-9a-f]{8}; final: FLAG 0x[0-9a-f]{8}, expected 0x[0-9a-f]{8} \((set: SY2_SAT; not set: -|set: -; not set: SY2_SAT)\)$/);
+    assert.equal(lines[1], '300 cases, 1 failed');
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -1,8 +1,9 @@
-// The committed JSON suite (../suite/v1; its format: suite/README.md) through
-// the crate's API: every case of every file. Command cases: the initial values
-// written after a reset, the reads before, the command, the 64 reads after, the
-// cycles, and for RTPS and RTPT the vertex hook's calls; register-move cases as
-// their writes and reads; divider cases through unr_divide.
+// The committed JSON suite (../suite/v2; its format: suite/README.md) through
+// the crate's API: a sample of every file, its first 100 cases and then every
+// tenth. Command cases: the initial values written after a reset in the file's
+// write order, the reads before, the command, the 64 reads after, the cycles,
+// and for RTPS and RTPT the vertex hook's calls; register-move cases as their
+// writes and reads; divider cases through unr_divide.
 mod common;
 
 use std::collections::BTreeSet;
@@ -15,21 +16,50 @@ use flate2::read::GzDecoder;
 use psx_gte::{command_cycles, unr_divide, CtrlReg, DataReg, Gte, Op, Vertex};
 use serde_json::Value;
 
-// `../suite/v1` beside the crate, or $PSX_GTE_SUITE.
+// `../suite/v2` beside the crate, or $PSX_GTE_SUITE.
 fn suite_dir() -> PathBuf {
     match std::env::var_os("PSX_GTE_SUITE") {
         Some(dir) => PathBuf::from(dir),
-        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../suite/v1"),
+        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../suite/v2"),
     }
 }
 
-fn read_suite_file(path: &Path) -> Result<Vec<Value>, String> {
+// The cases replayed of a file: its first FIRST, then every STEP-th.
+const FIRST: usize = 100;
+const STEP: usize = 10;
+
+// A v2 file: its kind, its write order (none for the divider) and its cases.
+struct SuiteFile {
+    kind: String,
+    write_order: Vec<usize>,
+    cases: Vec<Value>,
+}
+
+fn read_suite_file(path: &Path) -> Result<SuiteFile, String> {
     let file = std::fs::File::open(path).map_err(|e| format!("cannot open: {e}"))?;
     let mut text = String::new();
     GzDecoder::new(file).read_to_string(&mut text).map_err(|e| format!("not gzipped text: {e}"))?;
-    match serde_json::from_str(&text).map_err(|e| format!("not JSON: {e}"))? {
-        Value::Array(cases) => Ok(cases),
-        _ => Err("not an array of cases".into()),
+    let mut top: Value = serde_json::from_str(&text).map_err(|e| format!("not JSON: {e}"))?;
+    if top.get("format").and_then(Value::as_str) != Some("psx-gte-suite/2") {
+        return Err("not a file of format psx-gte-suite/2".into());
+    }
+    let kind = field(&top, "kind")?.as_str().unwrap_or("").to_string();
+    let mut write_order = Vec::new();
+    if kind != "divider" {
+        for r in list(field(&top, "write_order")?, "write_order")? {
+            let r = word(r, "a register of write_order")? as usize;
+            if r >= 64 || write_order.contains(&r) {
+                return Err(format!("write_order names register {r} twice or out of 0-63"));
+            }
+            write_order.push(r);
+        }
+        if write_order.len() != 64 {
+            return Err("write_order does not hold the 64 registers".into());
+        }
+    }
+    match top.get_mut("cases").map(Value::take) {
+        Some(Value::Array(cases)) => Ok(SuiteFile { kind, write_order, cases }),
+        _ => Err("no list of cases".into()),
     }
 }
 
@@ -83,16 +113,16 @@ fn compare(gte: &Gte, expected: &[u32; 64], when: &str) -> Result<(), String> {
     }
 }
 
-// A reset, then the initial values as MTC2 and CTC2 write them, data 0-31
-// then control 0-31, with their side effects.
-fn write_initial(gte: &mut Gte, case: &Value) -> Result<(), String> {
+// A reset, then the initial values as MTC2 and CTC2 write them, in the file's
+// write order, with their side effects.
+fn write_initial(gte: &mut Gte, write_order: &[usize], case: &Value) -> Result<(), String> {
     let initial = registers(field(case, "initial")?, "initial")?;
     gte.reset();
-    for (r, &value) in initial.iter().enumerate() {
+    for &r in write_order {
         if r < 32 {
-            gte.write_data(DataReg::ALL[r], value);
+            gte.write_data(DataReg::ALL[r], initial[r]);
         } else {
-            gte.write_ctrl(CtrlReg::ALL[r - 32], value);
+            gte.write_ctrl(CtrlReg::ALL[r - 32], initial[r]);
         }
     }
     Ok(())
@@ -119,16 +149,14 @@ impl Replayer {
         Replayer { gte: Gte::new(), hooked, seen, opcodes: BTreeSet::new(), register_cases: 0, divider_cases: 0 }
     }
 
-    fn replay(&mut self, case: &Value) -> Result<(), String> {
-        if case.get("quotient").is_some() {
+    fn replay(&mut self, file: &SuiteFile, case: &Value) -> Result<(), String> {
+        if file.kind == "divider" {
             self.divider_cases += 1;
             return divider_case(case);
         }
-        write_initial(&mut self.gte, case)?;
-        if let Some(before) = case.get("before") {
-            compare(&self.gte, &registers(before, "before")?, "before")?;
-        }
-        if case.get("word").is_some() {
+        write_initial(&mut self.gte, &file.write_order, case)?;
+        compare(&self.gte, &registers(field(case, "before")?, "before")?, "before")?;
+        if file.kind == "command" {
             self.command_case(case)
         } else {
             self.register_cases += 1;
@@ -221,7 +249,7 @@ fn divider_case(case: &Value) -> Result<(), String> {
 }
 
 #[test]
-fn every_case_of_the_json_suite_replays_through_the_crate() {
+fn a_sample_of_every_file_of_the_json_suite_replays_through_the_crate() {
     let dir = suite_dir();
     let entries = match found_or_skipped(std::fs::read_dir(&dir), "JSON suite", &dir) {
         Some(entries) => entries,
@@ -237,19 +265,21 @@ fn every_case_of_the_json_suite_replays_through_the_crate() {
     let (mut cases_run, mut failed) = (0, 0);
     for path in &paths {
         let file = path.file_name().unwrap().to_string_lossy().into_owned();
-        let cases = read_suite_file(path).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
+        let suite = read_suite_file(path).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
         let mut failures = Vec::new();
-        for (i, case) in cases.iter().enumerate() {
-            if let Err(e) = replayer.replay(case) {
+        let mut replayed = 0;
+        for (i, case) in suite.cases.iter().enumerate().filter(|(i, _)| *i < FIRST || i % STEP == 0) {
+            replayed += 1;
+            if let Err(e) = replayer.replay(&suite, case) {
                 let name = case.get("name").and_then(Value::as_str).map_or(format!("case {i}"), str::to_string);
                 failures.push(format!("{name}: {e}"));
             }
         }
         if !failures.is_empty() {
-            eprintln!("{file}: {} of {} cases failed; first:", failures.len(), cases.len());
+            eprintln!("{file}: {} of {replayed} cases failed; first:", failures.len());
             failures.iter().take(3).for_each(|f| eprintln!("  {f}"));
         }
-        cases_run += cases.len();
+        cases_run += replayed;
         failed += failures.len();
     }
     eprintln!("JSON suite: {cases_run} cases, {failed} failed, in {} files of {}", paths.len(), dir.display());

@@ -1,7 +1,9 @@
 """suite/README.md's Python runner, run as printed there over an adapter of
-the checker's tests through ctypes: the unchanged adapter passes, one with a
-planted fault fails. With jsonschema importable, the first 10 cases of every
-file are also checked against suite/schema.json (jsonschema takes about 20 ms a case).
+the checker's tests through ctypes: the unchanged adapter passes the first
+cases of a command file and of the register-move file, and one with a planted
+fault (SXYP written without the push) fails register-move cases, each reported
+by register name. With jsonschema importable, the first and last 10 cases of
+every v2 file are also checked against suite/v2/schema.json.
 
     readme_runner.py README SCHEMA SUITE_DIR CLEAN_ADAPTER FAULTY_ADAPTER
 """
@@ -11,10 +13,13 @@ import io
 import json
 import os
 import re
+import shutil
 import sys
+import tempfile
 from contextlib import redirect_stdout
 
 readme, schema_path, suite_dir, clean, faulty = sys.argv[1:6]
+CASES = 300  # of each file the runner replays (ctypes makes each case slow)
 SCHEMA_CASES = 10
 
 
@@ -58,18 +63,38 @@ assert len(blocks) == 1, "one ```python block in suite/README.md"
 runner = {}
 exec(blocks[0], runner)
 
-paths = [os.path.join(suite_dir, name) for name in ("RTPT.json.gz", "registers.json.gz")]
-out = io.StringIO()
-with redirect_stdout(out):
-    assert runner["run"](AdapterGte(clean), paths) == 0, out.getvalue()
-assert out.getvalue().splitlines()[-1] == "4000 cases, 0 failed", out.getvalue()
 
-out = io.StringIO()
-with redirect_stdout(out):
-    failed = runner["run"](AdapterGte(faulty), [paths[1]])
-last = out.getvalue().splitlines()[-1]
-assert failed > 0 and last == f"2000 cases, {failed} failed", last
-print(f"README runner: clean adapter 4000 cases pass; {os.path.basename(faulty)}: {last}")
+def run(gte, paths):
+    out = io.StringIO()
+    with redirect_stdout(out):
+        failed = runner["run"](gte, paths)
+    return failed, out.getvalue().splitlines()
+
+
+work = tempfile.mkdtemp(prefix="suite-runner-")
+try:
+    # The first cases of two files, beside names.json as a runner finds them.
+    shutil.copy(os.path.join(suite_dir, "names.json"), work)
+    paths = []
+    for name in ("RTPT.json.gz", "registers.json.gz"):
+        with gzip.open(os.path.join(suite_dir, name), "rt") as f:
+            suite = json.load(f)
+        suite["cases"] = suite["cases"][:CASES]
+        paths.append(os.path.join(work, name))
+        with gzip.open(paths[-1], "wt") as f:
+            json.dump(suite, f)
+
+    failed, lines = run(AdapterGte(clean), paths)
+    assert failed == 0 and lines == [f"{2 * CASES} cases, 0 failed"], lines
+
+    failed, lines = run(AdapterGte(faulty), [paths[1]])
+    assert failed > 0 and lines[-1] == f"{CASES} cases, {failed} failed", lines[-1]
+    first = lines[0]
+    assert re.match(r"registers\.json\.gz: write SXYP #15: .*SXY\d 0x[0-9a-f]{8}, expected 0x[0-9a-f]{8}", first), first
+    print(f"README runner: clean adapter {2 * CASES} cases pass; {os.path.basename(faulty)}: {lines[-1]}")
+    print(f"  first failure: {first}")
+finally:
+    shutil.rmtree(work)
 
 try:
     import jsonschema
@@ -78,8 +103,11 @@ except ImportError:
     sys.exit(0)
 with open(schema_path, encoding="utf-8") as f:
     validator = jsonschema.Draft202012Validator(json.load(f))
-for name in sorted(os.listdir(suite_dir)):
+files = sorted(n for n in os.listdir(suite_dir) if n.endswith(".json.gz"))
+for name in files:
     with gzip.open(os.path.join(suite_dir, name), "rt") as f:
-        errors = list(validator.iter_errors(json.load(f)[:SCHEMA_CASES]))
+        suite = json.load(f)
+    suite["cases"] = suite["cases"][:SCHEMA_CASES] + suite["cases"][-SCHEMA_CASES:]
+    errors = list(validator.iter_errors(suite))
     assert not errors, f"{name}: {errors[0].message} at {list(errors[0].absolute_path)}"
-print(f"the first {SCHEMA_CASES} cases of {len(os.listdir(suite_dir))} files valid against the schema")
+print(f"the first and last {SCHEMA_CASES} cases of {len(files)} files valid against the schema")

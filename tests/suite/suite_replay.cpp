@@ -2,16 +2,20 @@
 
 #include "support/gzip.h"
 
+#include <filesystem>
+#include <numeric>
 #include <stdexcept>
 
 namespace suite {
 namespace {
 
-void load_initial(const nlohmann::json &initial, Coprocessor &gte) {
-    for (int r = 0; r < 32; ++r)
-        gte.write_data(r, initial["data"][r].get<uint32_t>());
-    for (int r = 0; r < 32; ++r)
-        gte.write_ctrl(r, initial["ctrl"][r].get<uint32_t>());
+void load_initial(const File &file, const nlohmann::json &initial, Coprocessor &gte) {
+    for (const int r : file.write_order) {
+        if (r < 32)
+            gte.write_data(r, initial["data"][r].get<uint32_t>());
+        else
+            gte.write_ctrl(r - 32, initial["ctrl"][r - 32].get<uint32_t>());
+    }
 }
 
 // The 64 reads against `expected`; the first difference in `why`.
@@ -30,8 +34,8 @@ bool reads_match(const nlohmann::json &expected, Coprocessor &gte, const char *w
     return true;
 }
 
-bool command_case(const nlohmann::json &c, Coprocessor &gte, std::string &why) {
-    load_initial(c["initial"], gte);
+bool command_case(const File &file, const nlohmann::json &c, Coprocessor &gte, std::string &why) {
+    load_initial(file, c["initial"], gte);
     if (c.contains("before") && !reads_match(c["before"], gte, "before", why))
         return false;
     const uint32_t word = c["word"].get<uint32_t>();
@@ -51,8 +55,10 @@ bool command_case(const nlohmann::json &c, Coprocessor &gte, std::string &why) {
     return true;
 }
 
-bool moves_case(const nlohmann::json &c, Coprocessor &gte, std::string &why) {
-    load_initial(c["initial"], gte);
+bool moves_case(const File &file, const nlohmann::json &c, Coprocessor &gte, std::string &why) {
+    load_initial(file, c["initial"], gte);
+    if (c.contains("before") && !reads_match(c["before"], gte, "before", why))
+        return false;
     for (const nlohmann::json &op : c["operations"]) {
         const std::string kind = op["op"].get<std::string>();
         const int reg = op["reg"].get<int>();
@@ -82,37 +88,56 @@ bool divider_case(const nlohmann::json &c, Coprocessor &gte, std::string &why) {
     return true;
 }
 
-} // namespace
-
 Kind kind_of(const std::string &file_name) {
     if (file_name.rfind("registers.", 0) == 0)
         return Kind::registers;
     return file_name.rfind("divider.", 0) == 0 ? Kind::divider : Kind::command;
 }
 
-nlohmann::json load(const std::string &path) {
+} // namespace
+
+File load(const std::string &path) {
     std::string text, error;
     if (!psx::gte_support::read_gzip_file(path, text, error))
         throw std::runtime_error(error);
-    return nlohmann::json::parse(text);
+    File file;
+    file.top = nlohmann::json::parse(text);
+    std::iota(file.write_order.begin(), file.write_order.end(), 0);
+    if (file.top.is_array()) {
+        file.kind = kind_of(std::filesystem::path(path).filename().string());
+        file.cases = std::move(file.top);
+        file.top = nlohmann::json::array();
+        return file;
+    }
+    file.format = 2;
+    const std::string kind = file.top.at("kind").get<std::string>();
+    file.kind = kind == "registers" ? Kind::registers : kind == "divider" ? Kind::divider : Kind::command;
+    if (file.top.contains("write_order"))
+        file.write_order = file.top["write_order"].get<std::array<int, 64>>();
+    file.cases = std::move(file.top["cases"]);
+    file.top.erase("cases");
+    return file;
 }
 
-bool replay_case(Kind kind, const nlohmann::json &c, Coprocessor &gte, std::string &why) {
+bool replay_case(const File &file, const nlohmann::json &c, Coprocessor &gte, std::string &why) {
     gte.fresh();
-    switch (kind) {
-    case Kind::command: return command_case(c, gte, why);
-    case Kind::registers: return moves_case(c, gte, why);
+    switch (file.kind) {
+    case Kind::command: return command_case(file, c, gte, why);
+    case Kind::registers: return moves_case(file, c, gte, why);
     default: return divider_case(c, gte, why);
     }
 }
 
-Result replay(Kind kind, const nlohmann::json &cases, Coprocessor &gte) {
+Result replay(const File &file, Coprocessor &gte, bool stop_at_first_failure) {
     Result result;
-    for (const nlohmann::json &c : cases) {
+    for (const nlohmann::json &c : file.cases) {
         ++result.cases;
         std::string why;
-        if (!replay_case(kind, c, gte, why) && result.failed++ == 0)
+        if (!replay_case(file, c, gte, why) && result.failed++ == 0) {
             result.first = c["name"].get<std::string>() + ": " + why;
+            if (stop_at_first_failure)
+                break;
+        }
     }
     return result;
 }

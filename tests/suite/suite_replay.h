@@ -1,7 +1,8 @@
-// Replays the JSON test suite (suite/v1) through a coprocessor, as a runner
-// in any language would: write the initial values after a reset, compare the
-// reads before, run the word, compare the reads after, the cycles and the
-// vertex hook's calls; replay register moves; compare the divider.
+// Replays the JSON test suite (suite/v2, and v1) through a coprocessor, as a
+// runner in any language would: write the initial values after a reset in
+// the file's write order, compare the reads before, run the word, compare the
+// reads after, the cycles and the vertex hook's calls; replay register moves;
+// compare the divider.
 #ifndef PSX_GTE_TESTS_SUITE_REPLAY_H
 #define PSX_GTE_TESTS_SUITE_REPLAY_H
 
@@ -34,12 +35,20 @@ class Coprocessor {
     virtual int64_t divide(uint32_t n, uint32_t d) = 0;
 };
 
-// The three kinds of file, by name.
+// The three kinds of file.
 enum class Kind { command, registers, divider };
-Kind kind_of(const std::string &file_name);
 
-// A whole suite file, decompressed and parsed; throws on a damaged one.
-nlohmann::json load(const std::string &path);
+// A whole suite file, decompressed and parsed: v2's object, or a v1 array
+// (its kind from its name, its write order data 0-31 then control 0-31).
+struct File {
+    Kind kind = Kind::command;
+    int format = 1;
+    std::array<int, 64> write_order{};
+    nlohmann::json top;   // the whole file
+    nlohmann::json cases; // its cases
+};
+// Throws on a damaged file.
+File load(const std::string &path);
 
 struct Result {
     long cases = 0;
@@ -47,9 +56,10 @@ struct Result {
     std::string first; // the first failing case: its name and what differed
 };
 
-// Replays one case, or every case of a file.
-bool replay_case(Kind kind, const nlohmann::json &c, Coprocessor &gte, std::string &why);
-Result replay(Kind kind, const nlohmann::json &cases, Coprocessor &gte);
+// Replays one case, or the cases of a file (all of them, or up to the first
+// that fails).
+bool replay_case(const File &file, const nlohmann::json &c, Coprocessor &gte, std::string &why);
+Result replay(const File &file, Coprocessor &gte, bool stop_at_first_failure = false);
 
 } // namespace suite
 

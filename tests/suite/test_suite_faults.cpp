@@ -1,7 +1,7 @@
 // Every planted fault of the checker's test adapters fails at least one case
-// of the committed suite, and the unchanged adapter fails none. Each adapter
-// replays each file in a child process, so that one that crashes or hangs
-// fails the cases it crashed or hung on.
+// of the committed suite (v2), and the unchanged adapter fails none. Each
+// adapter replays each file in a child process, up to its first failing
+// case, so that one that crashes or hangs fails the case it crashed or hung on.
 #include "suite_replay.h"
 
 #include "psx/gte_check.h"
@@ -62,7 +62,7 @@ struct Outcome {
 };
 
 // Replays the file's cases through the adapter in a child; the count comes back through a pipe.
-Outcome replay_in_child(const std::string &adapter, suite::Kind kind, const nlohmann::json &cases) {
+Outcome replay_in_child(const std::string &adapter, const suite::File &file) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
         return {0, "no pipe"};
@@ -80,10 +80,11 @@ Outcome replay_in_child(const std::string &adapter, suite::Kind kind, const nloh
             _exit(3);
         Adapter gte(entry());
         long failed = 0;
-        for (const nlohmann::json &c : cases) {
+        for (const nlohmann::json &c : file.cases) {
             alarm(CASE_SECONDS);
             std::string why;
-            failed += !suite::replay_case(kind, c, gte, why);
+            if (!suite::replay_case(file, c, gte, why) && ++failed > 0)
+                break;
         }
         alarm(0);
         const std::string text = std::to_string(failed);
@@ -117,23 +118,23 @@ std::string stem(const std::string &path) { return std::filesystem::path(path).s
 TEST(SuiteAgainstPlantedFaults, EveryFaultFailsACaseAndTheUnchangedAdapterNone) {
     const std::vector<std::string> paths = adapters();
     ASSERT_FALSE(paths.empty());
-    std::map<std::string, std::string> caught; // adapter: the files that caught it, with their counts
+    std::map<std::string, std::string> caught; // adapter: the files that caught it
     std::map<std::string, long> failures;
     std::vector<std::filesystem::path> files;
     for (const auto &entry : std::filesystem::directory_iterator(SUITE_DIR))
-        files.push_back(entry.path());
+        if (entry.path().string().ends_with(".json.gz"))
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const std::filesystem::path &file : files) {
         const std::string name = file.filename().string();
-        const nlohmann::json cases = suite::load(file.string());
+        const suite::File cases = suite::load(file.string());
         for (const std::string &adapter : paths) {
-            const Outcome outcome = replay_in_child(adapter, suite::kind_of(name), cases);
+            const Outcome outcome = replay_in_child(adapter, cases);
             ASSERT_NE(outcome.died, "not loadable") << adapter;
             if (outcome.failed == 0 && outcome.died.empty())
                 continue;
             ++failures[adapter];
-            caught[adapter] += " " + name.substr(0, name.find('.')) + "(" +
-                               (outcome.died.empty() ? std::to_string(outcome.failed) : outcome.died) + ")";
+            caught[adapter] += " " + name.substr(0, name.find('.')) + (outcome.died.empty() ? "" : "(" + outcome.died + ")");
         }
     }
     for (const std::string &adapter : paths) {

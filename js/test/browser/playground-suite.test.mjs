@@ -1,4 +1,4 @@
-// The playground replaying the JSON suite (suite/v1 of the repository) in
+// The playground replaying the JSON suite (suite/v2 of the repository) in
 // Debian's chromium: committed files picked from the server's list, chosen
 // and dropped, every case matching; copies with one value changed, exactly
 // that case differing with its element named and opening in the registers;
@@ -18,10 +18,12 @@ import { launch } from './chromium.mjs';
 import { allCells, openPlayground } from './playground-page.mjs';
 
 const packageDir = fileURLToPath(new URL('../..', import.meta.url));
-const suiteDir = fileURLToPath(new URL('../../../suite/v1/', import.meta.url));
+const suiteDir = fileURLToPath(new URL('../../../suite/v2/', import.meta.url));
+const v1Dir = fileURLToPath(new URL('../../../suite/v1/', import.meta.url));
 const committed = readdirSync(suiteDir).filter((name) => name.endsWith('.json.gz')).sort();
 const bytesOf = (name) => readFileSync(join(suiteDir, name));
-const casesOf = (name) => JSON.parse(gunzipSync(bytesOf(name)).toString('utf8'));
+const fileOf = (name) => JSON.parse(gunzipSync(bytesOf(name)).toString('utf8'));
+const casesOf = (name) => fileOf(name).cases;
 
 let server;
 let browser;
@@ -67,7 +69,7 @@ const summaryOf = (name, counts) => new RegExp(`^${literal(name)}: ${counts}\\. 
 test('a committed file from the server\'s list, one chosen and one dropped replay with every case matching', async () => {
   const page = await open();
   assert.deepEqual(await page.$$eval('#suite-pick option', (options) => options.map((o) => o.value)), committed);
-  assert.equal(committed.length, 24);
+  assert.equal(committed.length, 25);
   const ways = [['RTPT.json.gz', 'picked'], ['registers.json.gz', 'chosen'], ['divider.json.gz', 'dropped']];
   for (const [name, how] of ways) {
     if (how === 'picked') {
@@ -80,14 +82,18 @@ test('a committed file from the server\'s list, one chosen and one dropped repla
     assert.deepEqual(await listed(page), [], `${name}: no case listed`);
     assert.equal(await page.textContent('#case-errors'), '');
   }
-  await page.finish([`${server.origin}/suite/v1/RTPT.json.gz`]);
+  // A file of the frozen format v1 too, whose registers are written in number order.
+  const v1 = readFileSync(join(v1Dir, 'SQR.json.gz'));
+  await give(page, 'chosen', 'v1-SQR.json.gz', v1);
+  assert.match(await replayed(page, 'v1-SQR.json.gz'), summaryOf('v1-SQR.json.gz', '2000 cases: 2000 match'));
+  await page.finish([`${server.origin}/suite/v2/RTPT.json.gz`]);
 });
 
 // One value changed in a copy of a committed file: which case, and the rows its detail must show.
 const binary = (v) => (v >>> 0).toString(2).padStart(32, '0').replace(/(\d{4})(?=\d)/g, '$1 ');
 const changes = [
   {
-    file: 'RTPS.json.gz', index: 5, what: 'final SY2',
+    file: 'RTPS.json.gz', index: 3, what: 'final SY2',
     change(c) {
       const got = c.final.data[DATA.SXY2];
       c.final.data[DATA.SXY2] = (got ^ 0x10000) >>> 0;
@@ -126,11 +132,12 @@ const changes = [
 test('a copy with one value changed shows exactly that case differing, the element named, and it opens in the registers', async () => {
   const page = await open();
   for (const { file, index, what, change } of changes) {
-    const cases = casesOf(file);
+    const suite = fileOf(file);
+    const { cases } = suite;
     const original = structuredClone(cases[index]);
     const { names, rows } = change(cases[index]);
     const name = `changed-${file}`;
-    await give(page, 'chosen', name, gzipSync(JSON.stringify(cases)));
+    await give(page, 'chosen', name, gzipSync(JSON.stringify(suite)));
     assert.match(await replayed(page, name), summaryOf(name, `${cases.length} cases: ${cases.length - 1} match, 1 differs`), what);
     assert.deepEqual(await listed(page), [['differ', `differs ${original.name}: ${names}`]], what);
     assert.equal(await page.textContent('#case-detail h3'), `${original.name}: differs`);
@@ -157,13 +164,17 @@ test('a copy with one value changed shows exactly that case differing, the eleme
 
 test('a file that is not the suite is named with what it is not, and a malformed case is not run', async () => {
   const page = await open();
-  const good = casesOf('NCLIP.json.gz')[0];
+  const nclip = fileOf('NCLIP.json.gz');
+  const good = nclip.cases[0];
   const noFinal = { ...good, name: 'no final' };
   delete noFinal.final;
   const refused = [
     ['notes.txt', Buffer.from('Test 1\n'), 'neither gzip nor JSON'],
     ['cut.json.gz', bytesOf('NCLIP.json.gz').subarray(0, 4096), 'a gzip file that does not decompress'],
-    ['object.json', Buffer.from(JSON.stringify(good)), 'not a JSON array of cases'],
+    ['object.json', Buffer.from(JSON.stringify(good)), 'neither a suite file\'s object nor a JSON array of cases'],
+    ['v3.json', Buffer.from(JSON.stringify({ ...nclip, format: 'psx-gte-suite/3' })), 'a suite file of format "psx-gte-suite/3", not psx-gte-suite/2'],
+    ['shuffled.json', Buffer.from(JSON.stringify({ ...nclip, write_order: [0, ...nclip.write_order.slice(0, 63)] })),
+      '"write_order" is not the 64 register numbers, each once'],
   ];
   for (const [name, bytes, why] of refused) {
     await give(page, 'chosen', name, bytes);
@@ -171,7 +182,7 @@ test('a file that is not the suite is named with what it is not, and a malformed
     assert.match(await page.textContent('#case-errors'), new RegExp(`^${literal(name)}: ${why}`));
     assert.deepEqual(await listed(page), []);
   }
-  await give(page, 'chosen', 'odd.json', Buffer.from(JSON.stringify([good, noFinal])));
+  await give(page, 'chosen', 'odd.json', Buffer.from(JSON.stringify({ ...nclip, cases: [good, noFinal] })));
   assert.match(await replayed(page, 'odd.json'), summaryOf('odd.json', '2 cases: 1 match, 1 malformed'));
   assert.deepEqual(await listed(page), [['malformed', 'malformed no final']]);
   assert.equal(await page.textContent('#case-detail .error'), '"final" must hold "data" and "ctrl", 32 words each');
@@ -191,25 +202,27 @@ function get(origin, path) {
 }
 
 test('the server lists the committed files and serves them where they lie, and nothing else of the repository', async () => {
-  const listing = await get(server.origin, '/suite/v1/');
+  const listing = await get(server.origin, '/suite/v2/');
   assert.equal(listing.type, 'application/json; charset=utf-8');
   assert.deepEqual(JSON.parse(listing.raw), { files: committed.map((name) => ({ name, bytes: bytesOf(name).length })) });
-  const file = await get(server.origin, '/suite/v1/divider.json.gz');
+  const file = await get(server.origin, '/suite/v2/divider.json.gz');
   assert.equal(file.type, 'application/gzip');
   assert.equal(file.headers['content-encoding'], undefined, 'the page decompresses it');
   assert.deepEqual(file.raw, bytesOf('divider.json.gz'));
   for (const [path, status] of [
-    ['/suite/v1', 301],
-    ['/suite/v1/missing.json.gz', 404],
+    ['/suite/v2', 301],
+    ['/suite/v2/missing.json.gz', 404],
+    ['/suite/v2/names.json', 404], // only the case files
     ['/suite/README.md', 404],
-    ['/suite/v1/../schema.json', 404], // js/suite/schema.json: the package folder has none
-    ['/suite/v1/..%2fschema.json', 404],
-    ['/suite/v1/%2e%2e/%2e%2e/%2e%2e/psx/gte.h', 403],
+    ['/suite/v1/SQR.json.gz', 404],
+    ['/suite/v2/../v1/SQR.json.gz', 404], // js/suite/v1/: the package folder has none
+    ['/suite/v2/..%2fschema.json', 404],
+    ['/suite/v2/%2e%2e/%2e%2e/%2e%2e/psx/gte.h', 403],
   ]) assert.equal((await get(server.origin, path)).status, status, path);
   // Serving another folder, there is no suite beside it.
   const other = await startServer(join(packageDir, 'playground'));
   try {
-    assert.equal((await get(other.origin, '/suite/v1/')).status, 404);
+    assert.equal((await get(other.origin, '/suite/v2/')).status, 404);
   } finally {
     other.child.kill();
   }

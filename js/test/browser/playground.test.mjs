@@ -461,7 +461,7 @@ test('the page loads in at most 150 KB transferred, gzipped by the server', asyn
     };
   });
   assert.ok(loaded.transferred <= 150_000, `${loaded.transferred} bytes transferred`);
-  assert.deepEqual(page.loaded.filter((url) => url.includes('/suite/')), [`${server.origin}/suite/v1/`],
+  assert.deepEqual(page.loaded.filter((url) => url.includes('/suite/')), [`${server.origin}/suite/v2/`],
     'the JSON suite\'s list of files, and none of its files until one is asked for');
   assert.ok(loaded.decoded > 2 * loaded.transferred, `${loaded.decoded} bytes decoded: the server compressed them`);
   t.diagnostic(`page: ${loaded.files} files, ${loaded.transferred} bytes transferred (${loaded.decoded} decoded), ready ${loaded.ms.toFixed(0)} ms after navigation`);

@@ -1,5 +1,5 @@
 // A JSON text written left to right, without whitespace: objects, arrays,
-// integers and plain strings. The suite's case lines are written with it.
+// integers, plain strings, true and false. The suite's case lines are written with it.
 #ifndef PSX_GTE_SUPPORT_JSON_WRITER_H
 #define PSX_GTE_SUPPORT_JSON_WRITER_H
 
@@ -18,7 +18,9 @@ class JsonWriter {
     // The key of the next member of an object.
     JsonWriter &key(std::string_view name);
     JsonWriter &value(int64_t number);
+    JsonWriter &unsigned_number(uint64_t number);
     JsonWriter &value(std::string_view text);
+    JsonWriter &boolean(bool b);
     // An array of unsigned words.
     JsonWriter &words(const uint32_t *first, int count);
 
@@ -26,6 +28,7 @@ class JsonWriter {
 
   private:
     void separate();
+    JsonWriter &token(std::string_view text); // a number or a literal, as it is written
     JsonWriter &open(char bracket);
     JsonWriter &close(char bracket);
     std::string text_;

@@ -24,13 +24,17 @@ inline constexpr long MVMVA_CASES_PER_COMBINATION_DIVISOR = 20; // MVMVA: cases 
 // 64 register values in capture order: data 0-31, then control 0-31.
 using Registers = std::array<uint32_t, CAPTURE_REGISTERS>;
 
-// One file of the suite: its name ("RTPS.json.gz") and its cases, one JSON text each.
+// One file of the suite: its name ("RTPS.json.gz") and its cases, one JSON
+// text each; in format v2, the members of the file's object before "cases"
+// (`head`: '{"format":...,"cases":').
 struct SuiteFile {
     std::string name;
     std::vector<std::string> cases;
+    std::string head;
 };
 
-// The file's whole text: a JSON array with one case a line.
+// The file's whole text, one case a line: a JSON array (v1), or the object
+// that `head` opens with the cases' array as its last member (v2).
 std::string suite_text(const SuiteFile &file);
 
 // "RTPS.json.gz" for a word of a recognised opcode.
