@@ -64,6 +64,13 @@ JsonWriter &JsonWriter::value(std::string_view text) {
     return *this;
 }
 
+JsonWriter &JsonWriter::boolean(bool b) {
+    separate();
+    text_ += b ? "true" : "false";
+    after_value_ = true;
+    return *this;
+}
+
 JsonWriter &JsonWriter::words(const uint32_t *first, int count) {
     begin_array();
     for (int i = 0; i < count; ++i)

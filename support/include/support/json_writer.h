@@ -19,6 +19,7 @@ class JsonWriter {
     JsonWriter &key(std::string_view name);
     JsonWriter &value(int64_t number);
     JsonWriter &value(std::string_view text);
+    JsonWriter &boolean(bool b); // true or false (a name of its own: value() takes integers)
     // An array of unsigned words.
     JsonWriter &words(const uint32_t *first, int count);
 
