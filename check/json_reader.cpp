@@ -1,5 +1,7 @@
 #include "json_reader.h"
 
+#include <string_view>
+
 namespace psx::gte_check {
 namespace {
 
@@ -74,15 +76,15 @@ class Parser {
         if (take('}'))
             return true;
         do {
-            std::pair<std::string, Json> member;
             space();
             if (at_ >= s_.size() || s_[at_] != '"')
                 return fail("a key should be here");
-            if (!string(member.first) || !take(':'))
+            out.keys.emplace_back();
+            if (!string(out.keys.back()) || !take(':'))
                 return fail("':' should follow a key");
-            if (!value(member.second, depth + 1))
+            out.items.emplace_back();
+            if (!value(out.items.back(), depth + 1))
                 return false;
-            out.members.push_back(std::move(member));
         } while (take(','));
         return take('}') || fail("',' or '}' should be here");
     }
@@ -178,9 +180,9 @@ class Parser {
 } // namespace
 
 const Json *Json::find(const std::string &key) const {
-    for (const auto &m : members)
-        if (m.first == key)
-            return &m.second;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key)
+            return &items[i];
     return nullptr;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace psx::gte_check {
@@ -16,8 +15,8 @@ struct Json {
     bool negative = false;
     uint64_t magnitude = 0; // a number: whole numbers only, its sign in `negative`
     std::string text;
-    std::vector<Json> items;                         // array
-    std::vector<std::pair<std::string, Json>> members; // object, in order
+    std::vector<Json> items;       // an array's values, or an object's
+    std::vector<std::string> keys; // an object's keys, each beside its value in items
 
     // A member by key, or null when there is none.
     const Json *find(const std::string &key) const;

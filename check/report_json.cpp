@@ -120,7 +120,7 @@ class Reader {
     // A case as write_case writes it; false for {}.
     bool read_case(const Json &object, const char *key, CaseRun &run) {
         const Json *c = get(object, key, Json::object);
-        if (c == nullptr || c->members.empty())
+        if (c == nullptr || c->keys.empty())
             return false;
         std::string steps;
         if (const Json *list = get(*c, "steps", Json::array))
