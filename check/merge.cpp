@@ -48,17 +48,15 @@ bool merge_reports(std::vector<ReportData> shards, ReportData &merged, std::stri
             error = "shard " + std::to_string(k) + " of " + std::to_string(one.shards) + " is missing";
             return false;
         }
-    merged = ReportData{};
-    merged.mode = ReportData::generated;
-    merged.adapter = one.adapter;
-    merged.adapter_path = one.adapter_path;
-    merged.version = one.version;
-    merged.seed = one.seed;
-    merged.requested = one.requested;
-    merged.only = one.only;
-    merged.shards = one.shards;
+    // The run's description from any shard; the counts from all of them.
+    merged = one;
+    merged.shard = 1;
     merged.merged = static_cast<uint32_t>(shards.size());
-    merged.has_divider = one.has_divider;
+    merged.findings.clear();
+    for (RowCounts &r : merged.rows)
+        r = RowCounts{};
+    merged.cases = merged.differing = merged.skipped = merged.wide_divisions = merged.planned = 0;
+    merged.out_of_time = false;
     std::map<Key, size_t> index;
     for (ReportData &s : shards) {
         for (int r = 0; r < ROWS; ++r) {

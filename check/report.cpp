@@ -186,6 +186,19 @@ std::string row_label(int row) {
     return psx::gte_support::mnemonic(static_cast<uint32_t>(row));
 }
 
+std::vector<TableRow> table_rows(const ReportData &report) {
+    size_t own[ROWS] = {};
+    for (const FindingReport &f : report.findings)
+        own[f.row] += 1;
+    std::vector<TableRow> rows;
+    for (int row = 0; row < ROWS; ++row) {
+        const RowCounts &r = report.rows[row];
+        if (r.cases != 0 || r.skipped != 0 || own[row] != 0)
+            rows.push_back({row, r, own[row]});
+    }
+    return rows;
+}
+
 std::string with_commas(uint64_t n) {
     std::string digits = std::to_string(n), out;
     for (size_t i = 0; i < digits.size(); ++i) {
@@ -232,16 +245,10 @@ std::string report_text(const ReportData &report, uint32_t show) {
         const bool skips = report.skipped != 0;
         text += "\n" + pad("command", 16) + pad_left("cases", 10) + pad_left("differ", 10) + pad_left("findings", 10) +
                 (skips ? pad_left("not run", 10) : "") + "\n";
-        size_t own[ROWS] = {};
-        for (const FindingReport &f : report.findings)
-            own[f.row] += 1;
-        for (int row = 0; row < ROWS; ++row) {
-            const RowCounts &r = report.rows[row];
-            if (r.cases == 0 && r.skipped == 0 && own[row] == 0)
-                continue;
-            text += pad(row_label(row), 16) + pad_left(std::to_string(r.cases), 10) + pad_left(std::to_string(r.differing), 10) +
-                    pad_left(std::to_string(own[row]), 10) + (skips ? pad_left(std::to_string(r.skipped), 10) : "") + "\n";
-        }
+        for (const TableRow &t : table_rows(report))
+            text += pad(row_label(t.row), 16) + pad_left(std::to_string(t.counts.cases), 10) +
+                    pad_left(std::to_string(t.counts.differing), 10) + pad_left(std::to_string(t.findings), 10) +
+                    (skips ? pad_left(std::to_string(t.counts.skipped), 10) : "") + "\n";
         text += pad("total", 16) + pad_left(std::to_string(report.cases), 10) + pad_left(std::to_string(report.differing), 10) +
                 pad_left(std::to_string(report.findings.size()), 10) +
                 (skips ? pad_left(std::to_string(report.skipped), 10) : "") + "\n\n";

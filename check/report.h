@@ -80,6 +80,15 @@ std::string capture_text(const FindingReport &f, const std::string &title, size_
 // when a file cannot be written.
 bool save_cases(ReportData &report, const std::string &dir, const std::string &program, std::string &error);
 
+// The table's rows that have anything to show, with the findings each counts:
+// those whose operation is the row's.
+struct TableRow {
+    int row;
+    RowCounts counts;
+    size_t findings;
+};
+std::vector<TableRow> table_rows(const ReportData &report);
+
 // The report's text, as the output's report stream takes it.
 std::string report_text(const ReportData &report, uint32_t show);
 

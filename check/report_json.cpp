@@ -158,16 +158,10 @@ std::string report_json(const ReportData &r) {
     json.key("wide_divisions").value(static_cast<int64_t>(r.wide_divisions));
     json.key("no_read_backs").value(static_cast<int64_t>(r.no_reads));
     json.key("table").begin_array();
-    size_t own[ROWS] = {};
-    for (const FindingReport &f : r.findings)
-        own[f.row] += 1;
-    for (int row = 0; row < ROWS; ++row) {
-        const RowCounts &c = r.rows[row];
-        if (c.cases == 0 && c.skipped == 0 && own[row] == 0)
-            continue;
-        json.begin_object().key("row").value(int64_t{row}).key("name").value(row_label(row));
-        json.key("cases").value(static_cast<int64_t>(c.cases)).key("differ").value(static_cast<int64_t>(c.differing));
-        json.key("not_run").value(static_cast<int64_t>(c.skipped)).key("findings").value(static_cast<int64_t>(own[row]));
+    for (const TableRow &t : table_rows(r)) {
+        json.begin_object().key("row").value(int64_t{t.row}).key("name").value(row_label(t.row));
+        json.key("cases").value(static_cast<int64_t>(t.counts.cases)).key("differ").value(static_cast<int64_t>(t.counts.differing));
+        json.key("not_run").value(static_cast<int64_t>(t.counts.skipped)).key("findings").value(static_cast<int64_t>(t.findings));
         json.end_object();
     }
     json.end_array().key("findings").begin_array();
