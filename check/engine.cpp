@@ -55,6 +55,8 @@ void Engine::stopped(const Verdict &v) {
         quarantined_.insert(v.key.culprit);
 }
 
+namespace {
+
 // The row a finding's operation belongs to, whatever case showed it.
 int own_row(const Key &key, int case_row) {
     const Culprit &c = key.culprit;
@@ -68,6 +70,8 @@ int own_row(const Key &key, int case_row) {
     default: return ROW_MOVES;
     }
 }
+
+} // namespace
 
 void Engine::add(const Verdict &verdict, const Case &c, const std::string &origin) {
     auto [it, fresh] = index_.try_emplace(verdict.key, findings_.size());
