@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace psx::gte_check;
@@ -31,8 +34,72 @@ struct Processes {
     const char *output = nullptr;    // null: discarded
 };
 
+// Where the results go besides the report: saved cases, the JSON report.
+struct Results {
+    const char *save_dir = nullptr;
+    const char *json = nullptr;
+    std::string program = "gte-check";
+};
+
+// Reads the results' options (the fields a caller's struct holds).
+bool read_results(const psx_gte_check_options *options, Results &results, std::string &error) {
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, save_dir))
+        results.save_dir = options->save_dir;
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, json))
+        results.json = options->json;
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, program) && options->program != nullptr)
+        results.program = options->program;
+    // Where the results go must take them before anything runs; a folder
+    // made to see that goes again, so that a run without findings leaves none.
+    if (results.save_dir != nullptr) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::path existing = fs::absolute(results.save_dir, ec);
+        while (!existing.empty() && !fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path())
+            existing = existing.parent_path();
+        fs::create_directories(results.save_dir, ec);
+        if (ec || !fs::is_directory(results.save_dir)) {
+            error = std::string("cannot save cases in ") + results.save_dir + ": " +
+                    (ec ? ec.message() : std::string("not a folder"));
+            return false;
+        }
+        for (fs::path made = fs::absolute(results.save_dir, ec); made != existing && made.has_parent_path(); made = made.parent_path())
+            fs::remove(made, ec); // only an empty folder goes
+    }
+    if (results.json != nullptr && !std::ofstream(results.json)) {
+        error = std::string("cannot write ") + results.json;
+        return false;
+    }
+    return true;
+}
+
+// Saves the cases, writes the JSON report and the text: what every run and a merge end with.
+int deliver(ReportData &report, int status, const Results &results, uint32_t show, const Output &out,
+            psx_gte_check_summary *summary) {
+    std::string error;
+    if (results.save_dir != nullptr && !save_cases(report, results.save_dir, results.program, error)) {
+        out.message(error);
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
+    if (results.json != nullptr) {
+        std::ofstream file(results.json, std::ios::binary);
+        file << report_json(report);
+        if (!file.flush()) {
+            out.message(std::string("cannot write ") + results.json);
+            return PSX_GTE_CHECK_BAD_INPUT;
+        }
+    }
+    out.report(report_text(report, show));
+    if (summary != nullptr) {
+        summary->cases = report.cases;
+        summary->differing = report.differing;
+        summary->findings = static_cast<uint32_t>(report.findings.size());
+    }
+    return status;
+}
+
 bool read_options(const psx_gte_check_options *options, Settings &settings, const char *&captures, const char *&trace,
-                  Processes &processes, std::string &error) {
+                  const char *&suite, Processes &processes, std::string &error) {
     if (options == nullptr) {
         error = "no options given";
         return false;
@@ -52,10 +119,27 @@ bool read_options(const psx_gte_check_options *options, Settings &settings, cons
         processes.jobs = options->jobs;
     if (PSX_GTE_CHECK_HAS_FIELD_(options, adapter_output))
         processes.output = options->adapter_output;
-    if (captures != nullptr && trace != nullptr) {
-        error = "a capture file and a trace cannot be checked in one run";
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, suite))
+        suite = options->suite;
+    if ((captures != nullptr) + (trace != nullptr) + (suite != nullptr) > 1) {
+        error = "a capture file, a suite file and a trace cannot be checked in one run";
         return false;
     }
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, shard_count) && (options->shard_count != 0 || options->shard_index != 0)) {
+        if (options->shard_count == 0 || options->shard_index < 1 || options->shard_index > options->shard_count) {
+            error = "--shard K/N: K must be 1 to N (this is " + std::to_string(options->shard_index) + "/" +
+                    std::to_string(options->shard_count) + ")";
+            return false;
+        }
+        if (captures != nullptr || trace != nullptr || suite != nullptr) {
+            error = "--shard splits a run's generated cases; a capture file, a suite file or a trace is checked whole";
+            return false;
+        }
+        settings.shard = options->shard_index;
+        settings.shards = options->shard_count;
+    }
+    if (options->only != nullptr)
+        settings.only_text = options->only;
     std::string bad;
     if (options->only != nullptr && !psx::gte_support::parse_selection(options->only, settings.only, bad)) {
         error = "--only: \"" + bad + "\" is no command (a mnemonic, an opcode 0x00-0x40 or UNR)";
@@ -80,18 +164,20 @@ Output output_of(const psx_gte_check_options *options) {
 // `open` gets how many executors the run can use (a capture file or a trace
 // runs one case after another: one).
 template <class Open>
-int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, Open open) {
+int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, const char *adapter_path, Open open) {
     if (summary != nullptr)
         *summary = psx_gte_check_summary{};
     Settings settings;
     Processes processes;
-    const char *captures = nullptr, *trace = nullptr;
+    Results results;
+    const char *captures = nullptr, *trace = nullptr, *suite = nullptr;
     std::string error;
     const Output out = output_of(options);
     std::vector<std::unique_ptr<Executor>> theirs;
-    if (read_options(options, settings, captures, trace, processes, error)) {
-        if (captures != nullptr || trace != nullptr)
+    if (read_options(options, settings, captures, trace, suite, processes, error) && read_results(options, results, error)) {
+        if (captures != nullptr || trace != nullptr || suite != nullptr)
             processes.jobs = 1;
+        settings.adapter_path = adapter_path != nullptr ? adapter_path : "";
         theirs = open(settings, processes, error);
     }
     if (theirs.empty()) {
@@ -99,12 +185,14 @@ int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, 
         return PSX_GTE_CHECK_BAD_INPUT;
     }
     Engine engine(std::move(theirs), settings, out);
-    const int status = captures != nullptr ? engine.captures(captures)
-                       : trace != nullptr  ? engine.trace(trace)
-                                           : engine.generated();
-    if (summary != nullptr)
-        *summary = engine.summary();
-    return status;
+    ReportData report;
+    const int status = captures != nullptr ? engine.captures(captures, false, report)
+                       : suite != nullptr  ? engine.captures(suite, true, report)
+                       : trace != nullptr  ? engine.trace(trace, report)
+                                           : engine.generated(report);
+    if (status == PSX_GTE_CHECK_BAD_INPUT)
+        return status;
+    return deliver(report, status, results, settings.show, out, summary);
 }
 
 } // namespace
@@ -119,13 +207,11 @@ void psx_gte_check_options_init(psx_gte_check_options *options) {
     options->seed = defaults.seed;
     options->cases = defaults.cases;
     options->timeout_ms = defaults.timeout_ms;
-    options->jobs = 0;
-    options->adapter_output = nullptr;
 }
 
 int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_options *options,
                       psx_gte_check_summary *summary) {
-    return check(options, summary, [impl](const Settings &, const Processes &, std::string &error) {
+    return check(options, summary, nullptr, [impl](const Settings &, const Processes &, std::string &error) {
         std::vector<std::unique_ptr<Executor>> theirs;
         error = impl == nullptr ? validate(impl) : usable(*impl);
         if (!error.empty())
@@ -138,7 +224,7 @@ int psx_gte_check_run(const psx_gte_check_impl *impl, const psx_gte_check_option
 
 int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *options,
                               psx_gte_check_summary *summary) {
-    return check(options, summary, [path](const Settings &settings, const Processes &processes, std::string &error) {
+    return check(options, summary, path, [path](const Settings &settings, const Processes &processes, std::string &error) {
         std::vector<std::unique_ptr<Executor>> theirs;
         if (path == nullptr) {
             error = "no adapter given";
@@ -161,6 +247,44 @@ int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *opt
         }
         return theirs;
     });
+}
+
+int psx_gte_check_merge(const char *const *reports, size_t count, const psx_gte_check_options *options,
+                        psx_gte_check_summary *summary) {
+    if (summary != nullptr)
+        *summary = psx_gte_check_summary{};
+    const Output out = output_of(options);
+    Settings settings;
+    Processes processes;
+    Results results;
+    const char *captures = nullptr, *trace = nullptr, *suite = nullptr;
+    std::string error;
+    std::vector<ReportData> shards;
+    bool good = read_options(options, settings, captures, trace, suite, processes, error) && read_results(options, results, error);
+    if (good && (reports == nullptr || count == 0)) {
+        error = "--merge: no report given";
+        good = false;
+    }
+    for (size_t i = 0; good && i < count; ++i) {
+        std::ifstream in(reports[i], std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        shards.emplace_back();
+        if (!in) {
+            error = std::string("cannot open ") + reports[i];
+            good = false;
+        } else {
+            good = read_report_json(text.str(), reports[i], shards.back(), error);
+        }
+    }
+    ReportData merged;
+    if (good && !merge_reports(std::move(shards), merged, error))
+        error = "--merge: " + error;
+    else if (good)
+        return deliver(merged, merged.findings.empty() ? PSX_GTE_CHECK_SAME : PSX_GTE_CHECK_DIFFERENT, results,
+                       settings.show, out, summary);
+    out.message(error);
+    return PSX_GTE_CHECK_BAD_INPUT;
 }
 
 } // extern "C"

@@ -48,14 +48,6 @@ Engine::Engine(std::vector<std::unique_ptr<Executor>> theirs, const Settings &se
     }
 }
 
-psx_gte_check_summary Engine::summary() const {
-    psx_gte_check_summary s{};
-    s.cases = cases_;
-    s.differing = differing_;
-    s.findings = static_cast<uint32_t>(findings_.size());
-    return s;
-}
-
 void Engine::stopped(const Verdict &v) {
     // A hang costs the whole timeout each time: one is enough. Crashes cost a
     // new child each; after a few the op is known to crash.
@@ -63,22 +55,37 @@ void Engine::stopped(const Verdict &v) {
         quarantined_.insert(v.key.culprit);
 }
 
-void Engine::add(const Verdict &verdict, const std::vector<Op> &ops, int row, const std::string &origin) {
+namespace {
+
+// The row a finding's operation belongs to, whatever case showed it.
+int own_row(const Key &key, int case_row) {
+    const Culprit &c = key.culprit;
+    if (key.kind == Kind::unsteady || key.kind == Kind::disputed)
+        return case_row;
+    if (c.create)
+        return ROW_CREATE;
+    switch (c.kind) {
+    case OpKind::command: return c.word == ANY_UNRECOGNISED ? ROW_UNRECOGNISED : row_of(c.word);
+    case OpKind::divide: return ROW_DIVIDER;
+    default: return ROW_MOVES;
+    }
+}
+
+} // namespace
+
+void Engine::add(const Verdict &verdict, const Case &c, const std::string &origin) {
     auto [it, fresh] = index_.try_emplace(verdict.key, findings_.size());
     if (fresh) {
         Finding f;
         f.key = verdict.key;
-        f.row = row;
+        f.row = own_row(verdict.key, c.row);
+        f.first = c.index;
         f.origin = origin;
-        f.example = ops;
+        f.example = c.ops;
         f.culprit_step = verdict.culprit_step;
         findings_.push_back(std::move(f));
     }
-    Finding &f = findings_[it->second];
-    f.count += 1;
-    f.groups |= verdict.groups;
-    f.flag_bits |= verdict.flag_bits;
-    rows_[row].findings.insert(it->second);
+    findings_[it->second].count += 1;
 }
 
 // In the cases' order, whichever worker ran them: a case after a hang (or
@@ -88,7 +95,7 @@ void Engine::add(const Verdict &verdict, const std::vector<Op> &ops, int row, co
 void Engine::count(const std::vector<Case> &cases, const std::vector<std::string> &origins,
                    const std::vector<Verdict> &verdicts) {
     for (size_t i = 0; i < cases.size(); ++i) {
-        Row &row = rows_[cases[i].row];
+        RowCounts &row = rows_[cases[i].row];
         const Verdict &v = verdicts[i];
         if (v.key.kind == Kind::skipped || Session::touches(quarantined_, cases[i].ops)) {
             row.skipped += 1;
@@ -107,7 +114,7 @@ void Engine::count(const std::vector<Case> &cases, const std::vector<std::string
             stopped(v);
         row.differing += 1;
         differing_ += 1;
-        add(v, cases[i].ops, cases[i].row, origins.empty() ? "case " + std::to_string(cases_) : origins[i]);
+        add(v, cases[i], origins.empty() ? "case " + with_commas(cases[i].index + 1) : origins[i]);
     }
 }
 
@@ -181,21 +188,29 @@ void Engine::check_all(const Draw &draw, uint64_t total) {
     }
 }
 
-int Engine::generated() {
+int Engine::generated(ReportData &report) {
     const auto start = Clock::now();
     const auto out_of_time = [&] {
         return settings_.seconds != 0 && Clock::now() - start >= std::chrono::seconds(settings_.seconds);
     };
-    Generator generator(settings_.seed, settings_.only, theirs().has_divider());
+    const Generator generator(settings_.seed, settings_.only, theirs().has_divider());
     if (generator.empty()) {
         out_.message("nothing to check: the list names only the divider, and \"" + theirs().name() +
                      "\" offers none");
         return PSX_GTE_CHECK_BAD_INPUT;
     }
-    const std::vector<Case> systematic = generator.systematic();
+    // This shard's cases: every shards-th of the run's, systematic and random alike.
+    const uint64_t shards = settings_.shards, mine = settings_.shard - 1;
+    std::vector<Case> every = generator.systematic(), systematic;
+    const uint64_t fixed = every.size();
+    for (Case &c : every)
+        if (c.index % shards == mine)
+            systematic.push_back(std::move(c));
+    const uint64_t all = settings_.cases > UNLIMITED - fixed ? UNLIMITED : fixed + settings_.cases;
     // Unlimited cases (a run bounded by time only) leave the total open.
-    planned_ = settings_.cases > UNLIMITED - systematic.size() ? UNLIMITED : systematic.size() + settings_.cases;
+    planned_ = all == UNLIMITED ? UNLIMITED : all / shards + (mine < all % shards ? 1 : 0);
     size_t next_systematic = 0;
+    uint64_t next = fixed + (mine + shards - fixed % shards) % shards; // this shard's first random case
     uint64_t drawn = 0;
     check_all(
         [&](std::vector<Case> &batch, std::vector<std::string> &, Budget &budget) {
@@ -205,33 +220,45 @@ int Engine::generated() {
             }
             for (; budget.room(batch) && next_systematic < systematic.size(); ++next_systematic)
                 budget.take(batch, systematic[next_systematic]);
-            for (; budget.room(batch) && drawn < settings_.cases; ++drawn)
-                budget.take(batch, generator.next());
+            for (; budget.room(batch) && next < all; next += shards, ++drawn) {
+                Case c = generator.random(next - fixed);
+                c.index = next;
+                budget.take(batch, c);
+            }
             return !batch.empty();
         },
         planned_);
-    out_.progress("");
-    report("gte-check: \"" + theirs().name() + "\" against this model (psx_gte " + psx_gte_version() + "), seed " +
-               std::to_string(settings_.seed) + " (--seed " + std::to_string(settings_.seed) + " repeats this run)" +
-               (theirs().has_divider() ? "" : "; it offers no divider, so the divider is not compared"),
-           "no differences in " + count_of(cases_, "case"));
+    report.seed = settings_.seed;
+    report.requested = settings_.cases;
+    report.only = settings_.only_text;
+    report.shard = settings_.shard;
+    report.shards = settings_.shards;
+    finish(report, ReportData::generated);
     return findings_.empty() ? PSX_GTE_CHECK_SAME : PSX_GTE_CHECK_DIFFERENT;
 }
 
-int Engine::captures(const std::string &path) {
+int Engine::captures(const std::string &path, bool suite, ReportData &report) {
     std::vector<CaptureCase> file;
     std::string error;
-    if (!read_captures(path, file, error)) {
+    if (!(suite ? read_suite(path, file, error) : read_captures(path, file, error))) {
         out_.message(error);
         return PSX_GTE_CHECK_BAD_INPUT;
     }
     std::vector<Case> cases;
     std::vector<std::string> origins;
     std::vector<const CaptureCase *> disputed; // cases whose recorded results this model does not give either
-    for (const CaptureCase &cc : file) {
-        const unsigned bit = cc.group <= psx::gte_support::MOVES_GROUP ? cc.group : psx::gte_support::MOVES_GROUP;
-        if (settings_.only.any() && !settings_.only.test(bit))
+    uint64_t no_reads = 0, selected = 0;
+    for (size_t i = 0; i < file.size(); ++i) {
+        CaptureCase &cc = file[i];
+        cc.c.index = i;
+        const unsigned bit = cc.group <= psx::gte_support::DIVIDER ? cc.group : psx::gte_support::MOVES_GROUP;
+        if ((settings_.only.any() && !settings_.only.test(bit)) || (bit == psx::gte_support::DIVIDER && !theirs().has_divider()))
             continue;
+        selected += 1;
+        if (cc.expected.empty()) { // nothing to compare: neither passed nor failed
+            no_reads += 1;
+            continue;
+        }
         std::vector<uint32_t> ours(yields(cc.c.ops));
         run_model(cc.c.ops.data(), cc.c.ops.size(), ours.data());
         if (ours == cc.expected) {
@@ -241,7 +268,12 @@ int Engine::captures(const std::string &path) {
             disputed.push_back(&cc);
         }
     }
-    planned_ = file.size();
+    if (selected != 0 && no_reads == selected) {
+        out_.message(path + ": " + (selected == 1 ? std::string("its case has") : "none of its " + count_of(selected, "case") + " has") +
+                     " a read-back (a '<' line): nothing to compare");
+        return PSX_GTE_CHECK_BAD_INPUT;
+    }
+    planned_ = cases.size() + disputed.size();
     size_t next = 0;
     check_all(
         [&](std::vector<Case> &batch, std::vector<std::string> &batch_origins, Budget &budget) {
@@ -255,7 +287,7 @@ int Engine::captures(const std::string &path) {
     // Recorded results this model disagrees with: compared with the file only, not shrunk.
     for (const CaptureCase *cc : disputed) {
         const Run r = session().run_one(cc->c.ops);
-        Row &row = rows_[cc->c.row];
+        RowCounts &row = rows_[cc->c.row];
         row.cases += 1;
         cases_ += 1;
         if (r.outcome.kind == Outcome::ran && r.theirs == cc->expected)
@@ -267,15 +299,15 @@ int Engine::captures(const std::string &path) {
             v = Verdict{};
             v.key.kind = Kind::disputed;
         }
-        add(v, cc->c.ops, cc->c.row, cc->origin);
+        add(v, cc->c, cc->origin);
     }
-    out_.progress("");
-    report("gte-check: \"" + theirs().name() + "\" against the recorded results of " + path,
-           "every case of " + with_commas(cases_) + " gives the recorded results");
+    report.source = path;
+    report.no_reads = no_reads;
+    finish(report, ReportData::captures);
     return findings_.empty() ? PSX_GTE_CHECK_SAME : PSX_GTE_CHECK_DIFFERENT;
 }
 
-int Engine::trace(const std::string &path) {
+int Engine::trace(const std::string &path, ReportData &report) {
     std::vector<Op> steps;
     std::vector<long> lines;
     std::string error;
@@ -300,10 +332,10 @@ int Engine::trace(const std::string &path) {
     Run run = session().run_one(ops);
     cases_ = 1;
     rows_[ROW_MOVES].cases = 1;
-    const std::string title =
-        "gte-check: \"" + theirs().name() + "\" replaying " + path + " (" + count_of(steps.size(), "operation") + ")";
+    report.source = path;
+    report.operations = steps.size();
     if (run.verdict.key.kind == Kind::same) {
-        report(title, "no divergence in " + count_of(steps.size(), "operation"), false);
+        finish(report, ReportData::trace);
         return PSX_GTE_CHECK_SAME;
     }
     // ...then, from the last matching comparison on, after every operation.
@@ -326,7 +358,8 @@ int Engine::trace(const std::string &path) {
         narrowed.push_back(snapshot());
         for (size_t i = window; i <= last && i < steps.size(); ++i) {
             narrowed.push_back(steps[i]);
-            narrowed.push_back(snapshot());
+            if (steps[i].kind != OpKind::divide)
+                narrowed.push_back(snapshot());
         }
         v = session().run_one(narrowed).verdict;
         if (v.key.kind == Kind::same || v.needs_trace) {
@@ -337,13 +370,14 @@ int Engine::trace(const std::string &path) {
     rows_[ROW_MOVES].differing = 1;
     differing_ = 1;
     const long step = v.culprit_step;
-    std::vector<Op> prefix(steps.begin(), steps.begin() + (step >= 0 ? step + 1 : static_cast<long>(steps.size())));
+    Case c;
+    c.ops.assign(steps.begin(), steps.begin() + (step >= 0 ? step + 1 : static_cast<long>(steps.size())));
     const std::string origin = step >= 0 ? "line " + std::to_string(lines[static_cast<size_t>(step)]) + " (`" +
                                                trace_text(steps[static_cast<size_t>(step)]) + "`, operation " +
                                                std::to_string(step + 1) + ")"
                                          : "the trace";
-    add(v, prefix, ROW_MOVES, origin);
-    report(title, "", false);
+    add(v, c, origin);
+    finish(report, ReportData::trace);
     return PSX_GTE_CHECK_DIFFERENT;
 }
 

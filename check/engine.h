@@ -4,6 +4,7 @@
 #define PSX_GTE_CHECK_ENGINE_H
 
 #include "generate.h"
+#include "report.h"
 #include "session.h"
 
 #include <chrono>
@@ -25,6 +26,9 @@ struct Settings {
     uint32_t show = 10;
     uint32_t timeout_ms = 1000;
     Selection only; // none set: everything
+    std::string only_text;     // as given, for the JSON report
+    uint32_t shard = 1, shards = 1; // run the shard-th of `shards` parts of the cases
+    std::string adapter_path;  // "" in process
 };
 
 // 9,340; "1 case", "9,340 cases".
@@ -44,23 +48,17 @@ class Output {
     void *user_;
 };
 
-// One distinct fault: its signature, how often it was seen, where it showed,
-// the first case that showed it and, once shrunk, the smallest.
+// One distinct fault as the run gathers it: its signature, how often it was
+// seen, the first case that showed it and, once shrunk, the smallest.
 struct Finding {
     Key key;
     uint64_t count = 0;
-    int row = 0;
+    uint64_t first = 0;        // the first case's index among the run's cases
+    int row = 0;               // its own row: where its operation belongs
     std::string origin;        // where the first case came from
     std::vector<Op> example;   // the first case, as run
     long culprit_step = -1;    // the culprit among its steps
     std::vector<Op> smallest;  // steps of the smallest case
-    uint64_t groups = 0;       // the register groups it showed in, over its cases
-    uint32_t flag_bits = 0;    // the FLAG bits that differed where FLAG alone did
-};
-
-struct Row {
-    uint64_t cases = 0, differing = 0, skipped = 0;
-    std::set<size_t> findings;
 };
 
 // An implementation's process (or the implementation in this process) and
@@ -70,16 +68,23 @@ struct Worker {
     std::unique_ptr<Session> session;
 };
 
+// What the label's probe ran for one culprit: its cases and their verdicts.
+struct Probe {
+    std::vector<std::vector<Op>> cases;
+    std::vector<Verdict> verdicts;
+    std::vector<uint32_t> words; // the command word of each case (commands)
+    bool shared = false;         // creation: two new coprocessors read what the ones before them wrote
+};
+
 class Engine {
   public:
     // `theirs`: one executor per job, at least one.
     Engine(std::vector<std::unique_ptr<Executor>> theirs, const Settings &settings, const Output &out);
 
-    int generated();
-    int captures(const std::string &path);
-    int trace(const std::string &path);
-
-    psx_gte_check_summary summary() const;
+    // Each runs its cases and fills `report` (bad input: a message, nothing filled).
+    int generated(ReportData &report);
+    int captures(const std::string &path, bool suite, ReportData &report);
+    int trace(const std::string &path, ReportData &report);
 
   private:
     // How much the next batch may hold: cases, and commands, where a slow
@@ -97,37 +102,40 @@ class Engine {
     void check_all(const Draw &draw, uint64_t total);
     void count(const std::vector<Case> &cases, const std::vector<std::string> &origins,
                const std::vector<Verdict> &verdicts);
-    void add(const Verdict &verdict, const std::vector<Op> &ops, int row, const std::string &origin);
+    void add(const Verdict &verdict, const Case &c, const std::string &origin);
     void stopped(const Verdict &v);
     Session &session() { return *workers_.front().session; }
     const Executor &theirs() const { return *workers_.front().executor; }
 
-    // labels.cpp: what the report concludes, each confirmed by running again.
+    // Shrinks, labels and runs each finding's smallest case into `report`, in the report's order.
+    void finish(ReportData &report, ReportData::Mode mode);
+    CaseRun run_case(const std::vector<Op> &steps);
+    std::string suite_case(const Finding &f, const std::string &name);
+
+    // labels.cpp: what the report concludes, each conclusion from running cases.
+    const Probe &probe(const Culprit &culprit);
     std::string command_label(const Key &key);
-    bool flag_kept(const Finding &f);
-    std::string describe(Finding &f);
+    Shows shows(const Finding &f);
+    std::string label(const Finding &f, const Shows &s);
+    std::string divider_note(const Finding &f);
 
     // shrink.cpp
     void shrink(Finding &f);
     bool same_finding(const Finding &f, const std::vector<Op> &steps);
     long first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate);
 
-    // report.cpp
-    void report(const std::string &title, const std::string &empty_line, bool table = true);
-    void print_finding(size_t number, Finding &f);
-    void print_case(const Finding &f, size_t number);
     void progress(uint64_t done, uint64_t total, const std::string &what = "");
-    std::string row_label(int row) const;
 
     std::vector<Worker> workers_;
     Settings settings_;
     const Output &out_;
     std::vector<Finding> findings_;
     std::map<Key, size_t> index_;
+    std::map<Culprit, Probe> probes_;
     std::map<uint32_t, std::string> labels_; // a command's label by opcode
     std::map<Key, uint64_t> stops_;
     std::set<Culprit> quarantined_; // what later cases may not touch, decided in the cases' order
-    Row rows_[ROWS];
+    RowCounts rows_[ROWS];
     uint64_t cases_ = 0, differing_ = 0, skipped_ = 0;
     uint64_t wide_divisions_ = 0; // divider differences for divisors above 0xFFFF: not findings
     uint64_t planned_ = 0;        // cases the run meant to check (UNLIMITED: until the time is up)

@@ -22,18 +22,17 @@ class Generator {
     // `selection`: the opcodes, moves and divider to check (all when empty).
     Generator(uint64_t seed, const Selection &selection, bool divider);
 
-    std::vector<Case> systematic();
-    Case next();
+    // The fixed cases: a new coprocessor's registers first (whatever the
+    // selection), then the selection's.
+    std::vector<Case> systematic() const;
+    // The index-th random case, from its own stream of the seed: any part of
+    // the run's cases is drawn without the rest.
+    Case random(uint64_t index) const;
     // Nothing selected that the implementation offers (the divider alone, and it has none).
     bool empty() const { return opcodes_.empty() && !moves_ && !divider_; }
 
   private:
-    Case record_case(uint32_t word, int kind);
-    Case sequence_case();
-    Case divider_case(uint32_t n, uint32_t d);
-    uint32_t random_word();
-
-    psx::gte_support::EdgeRandom rng_;
+    uint64_t seed_;
     std::vector<uint32_t> opcodes_, recognised_, unrecognised_; // selected opcodes
     bool moves_, divider_;
 };

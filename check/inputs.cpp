@@ -2,6 +2,8 @@
 
 #include "generate.h"
 
+#include "json_reader.h"
+
 #include "support/capture_format.h"
 #include "support/command_line.h"
 #include "support/command_names.h"
@@ -11,6 +13,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#if defined(PSX_GTE_CHECK_GZIP)
+#include "support/gzip.h"
+#endif
 
 namespace psx::gte_check {
 namespace {
@@ -100,6 +106,162 @@ bool parse_captures(std::istream &in, const std::string &path, std::vector<Captu
     return true;
 }
 
+namespace {
+
+// A file's bytes, gunzipped when they are gzip's (where this checker has zlib).
+bool read_maybe_gzipped(const std::string &path, std::string &text, std::string &error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    if (text.size() < 2 || static_cast<unsigned char>(text[0]) != 0x1F || static_cast<unsigned char>(text[1]) != 0x8B)
+        return true;
+#if defined(PSX_GTE_CHECK_GZIP)
+    std::string why;
+    if (!psx::gte_support::read_gzip_file(path, text, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
+#else
+    error = path + " is gzipped, and this checker was built without zlib: gunzip it first";
+    return false;
+#endif
+}
+
+// The 64 registers of a case's "initial", "before" or "final": {"data": [32], "ctrl": [32]}.
+bool registers_of(const Json &c, const char *key, std::vector<uint32_t> &out) {
+    const Json *v = c.find(key);
+    if (v == nullptr || v->type != Json::object)
+        return false;
+    out.clear();
+    for (const char *bank : {"data", "ctrl"}) {
+        const Json *words = v->find(bank);
+        if (words == nullptr || words->type != Json::array || words->items.size() != REGISTERS)
+            return false;
+        for (const Json &w : words->items) {
+            if (w.type != Json::number || w.negative || w.magnitude > 0xFFFFFFFFu)
+                return false;
+            out.push_back(static_cast<uint32_t>(w.magnitude));
+        }
+    }
+    return true;
+}
+
+uint32_t word_of(const Json &c, const char *key, bool &good) {
+    const Json *v = c.find(key);
+    good = good && v != nullptr && v->type == Json::number && !v->negative && v->magnitude <= 0xFFFFFFFFu;
+    return good ? static_cast<uint32_t>(v->magnitude) : 0;
+}
+
+// The 64 reads of a snapshot, each expecting its value.
+void expect_all(CaptureCase &cc, const std::vector<uint32_t> &values) {
+    for (int r = 0; r < 2 * REGISTERS; ++r) {
+        cc.c.ops.push_back(r < REGISTERS ? read_data(r) : read_ctrl(r - REGISTERS));
+        cc.expected.push_back(values[static_cast<size_t>(r)]);
+    }
+}
+
+// One suite case as a capture case; false when it is of no known shape.
+bool suite_case(const Json &c, const std::vector<int> &order, CaptureCase &cc) {
+    bool good = c.type == Json::object;
+    if (good && c.find("quotient") != nullptr) { // the divider alone
+        const uint32_t n = word_of(c, "n", good), d = word_of(c, "d", good), q = word_of(c, "quotient", good);
+        cc.group = psx::gte_support::DIVIDER;
+        cc.c.row = ROW_DIVIDER;
+        cc.c.ops.push_back(divide(n, d));
+        cc.expected.push_back(q);
+        return good;
+    }
+    std::vector<uint32_t> initial, before, final_values;
+    if (!good || !registers_of(c, "initial", initial) || !registers_of(c, "final", final_values))
+        return false;
+    for (const int r : order)
+        cc.c.ops.push_back(write_register(r, initial[static_cast<size_t>(r)]));
+    if (registers_of(c, "before", before))
+        expect_all(cc, before);
+    if (c.find("word") != nullptr) {
+        const uint32_t word = word_of(c, "word", good);
+        cc.group = word & PSX_GTE_OPCODE_MASK;
+        cc.c.row = row_of(word);
+        cc.c.ops.push_back(command(word));
+    } else if (const Json *moves = c.find("operations"); moves != nullptr && moves->type == Json::array) {
+        for (const Json &m : moves->items) {
+            const Json *op = m.find("op");
+            const uint32_t reg = word_of(m, "reg", good), value = word_of(m, "value", good);
+            if (!good || op == nullptr || reg >= static_cast<uint32_t>(REGISTERS))
+                return false;
+            const int r = static_cast<int>(reg);
+            if (op->text == "write_data" || op->text == "write_ctrl") {
+                cc.c.ops.push_back(op->text == "write_data" ? write_data(r, value) : write_ctrl(r, value));
+            } else if (op->text == "read_data" || op->text == "read_ctrl") {
+                cc.c.ops.push_back(op->text == "read_data" ? read_data(r) : read_ctrl(r));
+                cc.expected.push_back(value);
+            } else {
+                return false;
+            }
+        }
+    } else {
+        return false;
+    }
+    expect_all(cc, final_values);
+    return good;
+}
+
+} // namespace
+
+bool read_suite(const std::string &path, std::vector<CaptureCase> &cases, std::string &error) {
+    std::string text;
+    if (!read_maybe_gzipped(path, text, error))
+        return false;
+    Json doc;
+    if (!parse_json(text, doc, error)) {
+        error = path + ": not JSON (" + error + ")";
+        return false;
+    }
+    // v1: an array of cases, written data 0-31 then control 0-31; v2: an object with its write order.
+    std::vector<int> order;
+    const Json *list = &doc;
+    if (doc.type == Json::object) {
+        const Json *format = doc.find("format"), *written = doc.find("write_order");
+        list = doc.find("cases");
+        if (format == nullptr || format->text.rfind("psx-gte-suite/", 0) != 0 || list == nullptr || written == nullptr ||
+            written->type != Json::array || written->items.size() != 2 * REGISTERS) {
+            error = path + ": not a file of the JSON suite (no \"format\", \"write_order\" and \"cases\")";
+            return false;
+        }
+        for (const Json &r : written->items)
+            order.push_back(r.type == Json::number && r.magnitude < 2 * REGISTERS ? static_cast<int>(r.magnitude) : 0);
+    } else {
+        for (int r = 0; r < 2 * REGISTERS; ++r)
+            order.push_back(r);
+    }
+    if (list->type != Json::array) {
+        error = path + ": not a file of the JSON suite (no array of cases)";
+        return false;
+    }
+    for (size_t i = 0; i < list->items.size(); ++i) {
+        CaptureCase cc;
+        if (!suite_case(list->items[i], order, cc)) {
+            error = path + ": case " + std::to_string(i + 1) + " is of no shape the suite has";
+            return false;
+        }
+        const Json *name = list->items[i].find("name");
+        cc.origin = "case " + std::to_string(i + 1) +
+                    (name != nullptr && name->type == Json::string ? " (\"" + name->text + "\")" : std::string());
+        cases.push_back(std::move(cc));
+    }
+    if (cases.empty()) {
+        error = path + ": no case in it";
+        return false;
+    }
+    return true;
+}
+
 bool read_trace(const std::string &path, std::vector<Op> &steps, std::vector<long> &lines, std::string &error) {
     std::ifstream in(path);
     if (!in) {
@@ -138,6 +300,13 @@ bool parse_trace(std::istream &in, const std::string &path, std::vector<Op> &ste
             }
             steps.push_back(write ? (control ? write_ctrl(r, value) : write_data(r, value))
                                   : (control ? read_ctrl(r) : read_data(r)));
+        } else if (op == "unr") { // the divider alone, as gte-check saves a divider finding
+            uint32_t d = 0;
+            if (!number(a, value) || !number(b, d) || !extra.empty()) {
+                error = at_line(path, n, "expected 'unr DIVIDEND DIVISOR'");
+                return false;
+            }
+            steps.push_back(divide(value, d));
         } else if (op == "cop2") {
             if (!number(a, value) || !b.empty()) {
                 error = at_line(path, n, "expected 'cop2 WORD'");
@@ -145,7 +314,7 @@ bool parse_trace(std::istream &in, const std::string &path, std::vector<Op> &ste
             }
             steps.push_back(command(value));
         } else {
-            error = at_line(path, n, "unknown operation '" + op + "' (mtc2, ctc2, mfc2, cfc2 or cop2)");
+            error = at_line(path, n, "unknown operation '" + op + "' (mtc2, ctc2, mfc2, cfc2, cop2 or unr)");
             return false;
         }
         lines.push_back(n);
@@ -165,6 +334,7 @@ std::string trace_text(const Op &op) {
     case OpKind::read_data: std::snprintf(text, sizeof text, "mfc2 %s", psx_gte_data_register_name(op.reg)); break;
     case OpKind::read_ctrl: std::snprintf(text, sizeof text, "cfc2 %s", psx_gte_control_register_name(op.reg)); break;
     case OpKind::command: std::snprintf(text, sizeof text, "cop2 0x%08x", op.a); break;
+    case OpKind::divide: std::snprintf(text, sizeof text, "unr 0x%08x 0x%08x", op.a, op.b); break;
     default: std::snprintf(text, sizeof text, "?"); break;
     }
     return text;

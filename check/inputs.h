@@ -7,6 +7,7 @@
 //   mfc2 REG         read data register REG
 //   cfc2 REG         read control register REG
 //   cop2 WORD        run a command word
+//   unr N D          the divider alone: unr_divide(N, D) (how a divider finding is saved)
 // Numbers are decimal or 0x-prefixed hex; '#' starts a comment; blank lines
 // are skipped.
 #ifndef PSX_GTE_CHECK_INPUTS_H
@@ -29,6 +30,10 @@ struct CaptureCase {
 
 // False with a one-line `error` naming the line when the file cannot be used.
 bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std::string &error);
+// A file of the JSON suite (v1 or v2, gzipped where this checker has zlib):
+// each case's initial writes in the file's write order, the reads before the
+// command, the command or moves, the reads after; a divider case's division.
+bool read_suite(const std::string &path, std::vector<CaptureCase> &cases, std::string &error);
 bool read_trace(const std::string &path, std::vector<Op> &steps, std::vector<long> &lines, std::string &error);
 
 // The same from a stream, `name` standing for the file in messages.
@@ -36,7 +41,7 @@ bool parse_captures(std::istream &in, const std::string &name, std::vector<Captu
 bool parse_trace(std::istream &in, const std::string &name, std::vector<Op> &steps, std::vector<long> &lines,
                  std::string &error);
 
-// The trace line of one step, "cop2 0x00080001".
+// The trace line of one step, "cop2 0x00080001", as parse_trace reads it.
 std::string trace_text(const Op &op);
 
 } // namespace psx::gte_check

@@ -4,6 +4,7 @@
 
 #include "support/command_fields.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace psx::gte_check {
@@ -11,23 +12,16 @@ namespace {
 
 constexpr uint32_t OPCODE_BITS = PSX_GTE_OPCODE_MASK;
 
-// The register groups where a snapshot differs, a FLAG bit counting for the
-// registers it reports on; FLAG itself only when nothing else differs, with
-// the bits that do.
-void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, Verdict &v) {
-    constexpr int FLAG_INDEX = SNAPSHOT_VALUES - 1;
-    constexpr uint64_t flag_only = uint64_t{1} << FLAG_GROUP;
+constexpr int FLAG_INDEX = SNAPSHOT_VALUES - 1;
+
+// Where a snapshot differs: the register groups but FLAG, and FLAG's bits.
+void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, Verdict &v, uint64_t &registers) {
+    registers = 0;
     for (int r = 0; r < FLAG_INDEX; ++r)
         if (theirs[r] != ours[r])
-            v.groups |= uint64_t{1} << register_group(r);
-    const uint32_t diff = theirs[FLAG_INDEX] ^ ours[FLAG_INDEX];
-    if (v.groups != 0) {
-        v.groups |= flag_groups(diff) & ~flag_only;
-    } else {
-        v.groups = flag_groups(diff);
-        if (v.groups == flag_only)
-            v.flag_bits = diff;
-    }
+            registers |= uint64_t{1} << r;
+    v.groups = groups_of(registers);
+    v.flag_bits = theirs[FLAG_INDEX] ^ ours[FLAG_INDEX];
 }
 
 // Index of ops[i] among the steps (the ops that are not snapshots).
@@ -92,9 +86,12 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
     }
     // What ran since the last snapshot (all of whose values matched).
     long last_snapshot = -1;
-    for (long i = 0; i < first; ++i)
-        if (ops[static_cast<size_t>(i)].kind == OpKind::snapshot)
+    size_t last_at = 0; // where its values start
+    for (long i = 0, values = 0; i < first; values += static_cast<long>(yields(ops[static_cast<size_t>(i)].kind)), ++i)
+        if (ops[static_cast<size_t>(i)].kind == OpKind::snapshot) {
             last_snapshot = i;
+            last_at = static_cast<size_t>(values);
+        }
     long between = 0, only = -1;
     for (long i = last_snapshot + 1; i < first; ++i)
         if (ops[static_cast<size_t>(i)].kind != OpKind::divide) {
@@ -114,15 +111,22 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
         return v;
     }
     if (op.kind == OpKind::snapshot) {
-        snapshot_difference(theirs + at, ours + at, v);
+        uint64_t registers = 0;
+        snapshot_difference(theirs + at, ours + at, v, registers);
+        const Op &culprit = ops[static_cast<size_t>(std::max(only, 0L))];
+        if (!v.key.culprit.create && culprit.kind == OpKind::command) {
+            // Before the command both sides read the same: compare each with it.
+            const uint32_t *before = theirs + last_at;
+            v.outside = groups_of(registers & ~written_registers(culprit.a));
+            v.their_noop = std::memcmp(before, theirs + at, SNAPSHOT_VALUES * sizeof(uint32_t)) == 0;
+            v.our_change = std::memcmp(before, ours + at, FLAG_INDEX * sizeof(uint32_t)) != 0;
+        }
     } else {
         const int r = op.reg + (op.kind == OpKind::read_ctrl ? REGISTERS : 0);
-        if (register_group(r) == FLAG_GROUP) {
-            v.groups = flag_groups(theirs[at] ^ ours[at]);
-            v.flag_bits = v.groups == uint64_t{1} << FLAG_GROUP ? theirs[at] ^ ours[at] : 0;
-        } else {
+        if (r == REGISTERS + PSX_GTE_FLAG)
+            v.flag_bits = theirs[at] ^ ours[at];
+        else
             v.groups = uint64_t{1} << register_group(r);
-        }
     }
     return v;
 }
@@ -147,6 +151,18 @@ std::vector<Op> traced(const std::vector<Op> &steps) {
     return ops;
 }
 
+uint64_t written_registers(uint32_t word) {
+    psx_gte_command_info info;
+    psx_gte_describe_command(word, &info);
+    uint64_t mask = info.data_writes | uint64_t{info.ctrl_writes} << REGISTERS;
+    constexpr uint64_t ir = uint64_t{1} << PSX_GTE_IR1 | uint64_t{1} << PSX_GTE_IR2 | uint64_t{1} << PSX_GTE_IR3;
+    if ((mask & ir) != 0)
+        mask |= uint64_t{1} << PSX_GTE_IRGB | uint64_t{1} << PSX_GTE_ORGB;
+    if ((mask >> PSX_GTE_SXY2 & 1) != 0)
+        mask |= uint64_t{1} << PSX_GTE_SXYP;
+    return mask;
+}
+
 std::string command_text(uint32_t word, uint32_t fields) {
     psx_gte_command_info info;
     if (psx_gte_describe_command(word, &info) == 0) {
@@ -163,7 +179,9 @@ std::string command_text(uint32_t word, uint32_t fields) {
                            : f.mask == PSX_GTE_V_MASK ? info.v
                            : f.mask == PSX_GTE_CV_MASK ? info.cv
                                                        : nullptr;
-        out += std::string(" ") + f.name + "=" + (name != nullptr ? name : std::to_string(f.of(word)));
+        const bool reserved = f.mask == PSX_GTE_MX_MASK && f.of(word) == PSX_GTE_MX_RESERVED;
+        out += std::string(" ") + f.name + "=" +
+               (reserved ? std::to_string(f.of(word)) + " (reserved)" : name != nullptr ? name : std::to_string(f.of(word)));
     }
     return out;
 }
@@ -184,8 +202,17 @@ std::string where(const Key &key, const std::string &command_label) {
     return "reading every register";
 }
 
-std::string describe(const Key &key, const std::string &command_label, uint64_t groups, uint32_t flag_bits,
-                     bool stale_flag, uint32_t timeout_ms) {
+std::string differing_text(uint64_t groups, uint32_t flag_bits) {
+    std::string what;
+    for (int g = 0; g < FLAG_GROUP; ++g)
+        if ((groups >> g & 1) != 0)
+            what += (what.empty() ? "" : ", ") + std::string(group_name(g));
+    if (flag_bits != 0)
+        what += (what.empty() ? "" : ", ") + std::string("FLAG (") + flag_bit_names(flag_bits) + ")";
+    return what;
+}
+
+std::string describe(const Key &key, const std::string &command_label, const Shows &shows, uint32_t timeout_ms) {
     const std::string at = where(key, command_label);
     switch (key.kind) {
     case Kind::crashed:
@@ -199,20 +226,21 @@ std::string describe(const Key &key, const std::string &command_label, uint64_t 
     }
     if (!key.culprit.create && key.culprit.kind == OpKind::divide)
         return at + ": the quotient differs";
-    if (stale_flag)
-        return at + ": FLAG not cleared (it keeps bits from before)";
-    std::string what;
-    for (int g = 0; g <= FLAG_GROUP; ++g)
-        if ((groups >> g & 1) != 0) {
-            if (!what.empty())
-                what += ", ";
-            what += group_name(g);
-            if (g == FLAG_GROUP && flag_bits != 0)
-                what += " (" + flag_bit_names(flag_bits) + ")";
-        }
+    if (shows.unknown)
+        return at + ": differs, on records outside the label's probe (its smallest case shows where)";
+    if (key.culprit.create && shows.shared)
+        return "state kept between coprocessors: a new one reads what the one before it wrote";
     if (key.culprit.create)
-        return at + ": not every register 0 (" + what + ")";
-    return at + ": differs in " + what;
+        return at + ": not every register 0 (" + differing_text(shows.groups, shows.flag_bits) + ")";
+    if (shows.noop)
+        return at + ": changes no register (not implemented?)";
+    if (shows.stale_flag)
+        return at + ": FLAG not cleared (it keeps bits from before)";
+    const std::string inside = differing_text(shows.groups & ~shows.outside, shows.flag_bits);
+    const std::string outside = differing_text(shows.outside, 0);
+    if (outside.empty())
+        return at + ": differs in " + inside;
+    return at + (inside.empty() ? ": " : ": differs in " + inside + "; ") + "writes outside its registers: " + outside;
 }
 
 } // namespace psx::gte_check

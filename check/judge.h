@@ -46,9 +46,15 @@ struct Verdict {
     bool needs_trace = false; // the ops do not tell which op is at fault
     bool wide_divisor = false; // the divider differs for a divisor above 0xFFFF, which no command divides by
     // Where it shows, as information: the register groups that differ (FLAG
-    // only when nothing else does), and then the FLAG bits that differ.
+    // never among them), FLAG's bits that differ, and the groups that a
+    // culprit command never writes.
     uint64_t groups = 0;
     uint32_t flag_bits = 0;
+    uint64_t outside = 0;
+    // A command culprit between two snapshots: the implementation changed no
+    // register, and this model changed one besides FLAG.
+    bool their_noop = false;
+    bool our_change = false;
 };
 
 // The command word's bits that are its opcode and the fields it uses.
@@ -69,14 +75,31 @@ std::vector<Op> traced(const std::vector<Op> &steps);
 // to SXYP", "UNR divider", "a new coprocessor".
 std::string where(const Key &key, const std::string &command_label);
 
-// "crash (signal 11) in RTPT", "RTPS: differs in IR0", ... `groups` and
-// `flag_bits` as Verdict has them, gathered over the finding's cases;
-// `stale_flag`: the difference is confirmed to be FLAG kept from before.
-std::string describe(const Key &key, const std::string &command_label, uint64_t groups, uint32_t flag_bits,
-                     bool stale_flag, uint32_t timeout_ms);
+// What a differing finding shows, as its label says it.
+struct Shows {
+    uint64_t groups = 0;     // register groups that differ (FLAG never among them)
+    uint32_t flag_bits = 0;  // FLAG's bits that differ
+    uint64_t outside = 0;    // groups the command never writes
+    bool noop = false;       // the command changes no register, where this model changes some
+    bool stale_flag = false; // confirmed: FLAG kept from before the command
+    bool shared = false;     // a new coprocessor: what it reads follows the coprocessor before it
+    bool unknown = false;    // the probe did not show it: nothing to say beyond where
+};
 
-// A command as "OP sf=1 lm=0", its fields limited to `fields`.
+// "crash (signal 11) in RTPT", "RTPS: differs in IR0, FLAG (IR0_SAT)", ...
+std::string describe(const Key &key, const std::string &command_label, const Shows &shows, uint32_t timeout_ms);
+
+// "IR0, SXY0-SXY2, FLAG (IR0_SAT ERROR)": groups by name, then FLAG with its bits.
+std::string differing_text(uint64_t groups, uint32_t flag_bits);
+
+// A command as "OP sf=1 lm=0", its fields limited to `fields`; MVMVA's
+// operands by name, "mx=3 (reserved)" for the matrix that is none.
 std::string command_text(uint32_t word, uint32_t fields);
+
+// The registers (bit r for capture-format register r: data 0-31, control
+// 32-63) a command word may write, with the views that follow them (IRGB and
+// ORGB from IR1-IR3, SXYP from SXY2).
+uint64_t written_registers(uint32_t word);
 
 } // namespace psx::gte_check
 

@@ -1,11 +1,15 @@
-// What a report concludes about a finding beyond where it happened, each
-// conclusion confirmed by running cases again: the command fields its
-// difference depends on, and whether a command only kept FLAG from before.
+// What a report says about a finding beyond where it happened, each
+// conclusion drawn from running cases: a probe of fixed records that depends
+// on the finding's operation alone gives the label (the command fields its
+// difference depends on, what differs, whether the command changes anything,
+// whether it keeps FLAG from before), so that a random run, a capture file, a
+// trace and every shard of a run give one fault the same label.
 #include "engine.h"
 
 #include "support/command_fields.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace psx::gte_check {
 namespace {
@@ -14,60 +18,136 @@ namespace {
 // get 10 records each, the others hundreds): enough to show a fault that a
 // small share of records shows under each combination, in a fraction of a second.
 constexpr size_t PROBE_CASES = 8192;
-constexpr uint64_t PROBE_SEED = 0x70726F6265000000; // with the opcode added: the same records in every run
+constexpr size_t PROBE_MOVES = 2048;                // a register write or read: records and values
+constexpr uint64_t PROBE_SEED = 0x70726F6265000000; // with the operation added: the same records in every run
+
+// Bit r of a Culprit's register as a capture-format number.
+int capture_register(const Culprit &c) {
+    return c.reg + (c.kind == OpKind::write_ctrl || c.kind == OpKind::read_ctrl ? REGISTERS : 0);
+}
+
+// Every subset of a word's field bits, over its opcode.
+std::vector<uint32_t> field_combinations(uint32_t opcode) {
+    const uint32_t fields = psx::gte_support::fields_read(opcode);
+    std::vector<uint32_t> words;
+    for (uint32_t f = 0;; f = (f - fields) & fields) {
+        words.push_back(opcode | f);
+        if (f == fields)
+            break;
+    }
+    return words;
+}
+
+std::vector<Op> record_then(const psx_gte_state &record, std::initializer_list<Op> ops) {
+    std::vector<Op> c;
+    append_record_writes(c, record);
+    c.push_back(snapshot());
+    c.insert(c.end(), ops);
+    return c;
+}
+
+// The creation probe: two coprocessors written whole with different values,
+// each followed by a new one that is only read.
+std::vector<std::vector<Op>> creation_cases() {
+    std::vector<std::vector<Op>> cases;
+    for (const uint32_t salt : {0x13579BDFu, 0x2468ACE0u}) {
+        std::vector<Op> written;
+        for (int r = 0; r < 2 * REGISTERS; ++r)
+            written.push_back(write_register(r, salt * static_cast<uint32_t>(r + 7)));
+        written.push_back(snapshot());
+        cases.push_back(std::move(written));
+        cases.push_back({snapshot()});
+    }
+    return cases;
+}
 
 } // namespace
 
+// Runs the probe of one operation once a run: commands on fixed records under
+// every combination of the fields they read (unrecognised opcodes, each of
+// them), a register's write or read on fixed records, new coprocessors.
+const Probe &Engine::probe(const Culprit &culprit) {
+    const auto cached = probes_.find(culprit);
+    if (cached != probes_.end())
+        return cached->second;
+    progress(0, 0, "labelling");
+    Probe p;
+    psx::gte_support::EdgeRandom rng(PROBE_SEED + (culprit.create ? 0x100 : 0) +
+                                     static_cast<uint64_t>(culprit.kind) * 0x1000 + culprit.reg + culprit.word);
+    if (culprit.create) {
+        // One trip each, in order, on one process: what the two new
+        // coprocessors read differs only when one keeps what the last wrote.
+        p.cases = creation_cases();
+        std::vector<std::vector<uint32_t>> read;
+        for (const auto &c : p.cases) {
+            const Run r = session().run_one(c);
+            p.verdicts.push_back(r.verdict);
+            if (c.size() == 1)
+                read.push_back(r.outcome.kind == Outcome::ran ? r.theirs : std::vector<uint32_t>{});
+        }
+        p.shared = !read[0].empty() && !read[1].empty() && read[0] != read[1];
+        return probes_[culprit] = std::move(p);
+    }
+    if (culprit.kind == OpKind::command) {
+        std::vector<uint32_t> words;
+        if (culprit.word == ANY_UNRECOGNISED) {
+            for (uint32_t op = 0; op <= PSX_GTE_OPCODE_MASK; ++op)
+                if (!psx::gte_support::recognised(op))
+                    words.push_back(op);
+        } else {
+            words = field_combinations(culprit.word);
+        }
+        const size_t per_kind = std::max<size_t>(PROBE_CASES / (words.size() * RECORD_KINDS), 4);
+        std::vector<psx_gte_state> records;
+        for (int kind = 0; kind < RECORD_KINDS; ++kind)
+            for (size_t i = 0; i < per_kind; ++i)
+                records.push_back(make_record(rng, kind));
+        for (const uint32_t word : words)
+            for (const psx_gte_state &record : records) {
+                p.cases.push_back(record_then(record, {command(word), snapshot()}));
+                p.words.push_back(word);
+            }
+    } else if (culprit.kind != OpKind::divide) {
+        const int r = capture_register(culprit);
+        const bool write = culprit.kind == OpKind::write_data || culprit.kind == OpKind::write_ctrl;
+        for (size_t i = 0; i < PROBE_MOVES; ++i) {
+            const psx_gte_state record = make_record(rng, static_cast<int>(i % RECORD_KINDS));
+            p.cases.push_back(write ? record_then(record, {write_register(r, rng.word()), snapshot()})
+                                    : record_then(record, {culprit.kind == OpKind::read_data ? read_data(culprit.reg)
+                                                                                             : read_ctrl(culprit.reg)}));
+        }
+    }
+    std::vector<const std::vector<Op> *> pointers;
+    for (const auto &c : p.cases)
+        pointers.push_back(&c);
+    if (!pointers.empty()) {
+        session().set_quarantine(quarantined_);
+        p.verdicts = session().judge_all(pointers);
+    }
+    return probes_[culprit] = std::move(p);
+}
+
 // The command of a finding with the field values its difference depends on:
-// the command is run on fixed records under every combination of the fields
-// it reads, and the label names the values that every combination that shows
-// the finding shares (and some combination that does not lacks). The records
-// depend on the opcode alone, so a random run, a capture file and a trace
-// give one fault the same label.
+// the values that every field combination showing the finding on the probe
+// shares (and some combination that does not lacks).
 std::string Engine::command_label(const Key &key) {
     const uint32_t opcode = key.culprit.word;
     const auto cached = labels_.find(opcode);
     if (cached != labels_.end())
         return cached->second;
-    const uint32_t fields = psx::gte_support::fields_read(opcode);
-    std::vector<uint32_t> words;
-    for (uint32_t f = 0;; f = (f - fields) & fields) { // every subset of the field bits
-        words.push_back(opcode | f);
-        if (f == fields)
-            break;
-    }
+    const std::vector<uint32_t> words = field_combinations(opcode);
     uint32_t mask = 0, values = 0;
     if (key.kind == Kind::differs && words.size() > 1) {
-        psx::gte_support::EdgeRandom rng(PROBE_SEED + opcode);
-        std::vector<psx_gte_state> records;
-        const size_t per_kind = std::max<size_t>(PROBE_CASES / (words.size() * RECORD_KINDS), 4);
-        for (int kind = 0; kind < RECORD_KINDS; ++kind)
-            for (size_t i = 0; i < per_kind; ++i)
-                records.push_back(make_record(rng, kind));
-        std::vector<std::vector<Op>> cases;
-        for (const uint32_t word : words)
-            for (const psx_gte_state &record : records) {
-                std::vector<Op> ops;
-                append_record_writes(ops, record);
-                ops.push_back(snapshot());
-                ops.push_back(command(word));
-                ops.push_back(snapshot());
-                cases.push_back(std::move(ops));
-            }
-        std::vector<const std::vector<Op> *> pointers;
-        for (const auto &c : cases)
-            pointers.push_back(&c);
-        session().set_quarantine(quarantined_);
-        const std::vector<Verdict> verdicts = session().judge_all(pointers);
+        const Probe &p = probe(key.culprit);
         std::vector<uint32_t> showing, not_showing;
-        for (size_t w = 0; w < words.size(); ++w) {
+        for (const uint32_t word : words) {
             bool shows = false;
-            for (size_t r = 0; r < records.size(); ++r)
-                shows = shows || verdicts[w * records.size() + r].key == key;
-            (shows ? showing : not_showing).push_back(words[w]);
+            for (size_t i = 0; i < p.verdicts.size() && !shows; ++i)
+                shows = p.words[i] == word && p.verdicts[i].key == key;
+            (shows ? showing : not_showing).push_back(word);
         }
         for (const psx::gte_support::CommandField &f : psx::gte_support::COMMAND_FIELDS) {
-            if ((fields & f.mask) == 0 || showing.empty())
+            if ((psx::gte_support::fields_read(opcode) & f.mask) == 0 || showing.empty())
                 continue;
             const uint32_t v = f.of(showing.front());
             bool shared = true, lacked = false;
@@ -84,25 +164,94 @@ std::string Engine::command_label(const Key &key) {
     return labels_[opcode] = command_text(opcode | values, PSX_GTE_OPCODE_MASK | mask);
 }
 
-// Whether the finding's case stops differing when FLAG is written 0 right
-// before the command at fault: then the command kept bits of the FLAG before it.
-bool Engine::flag_kept(const Finding &f) {
-    if (f.key.kind != Kind::differs || f.key.culprit.create || f.key.culprit.kind != OpKind::command)
-        return false;
-    const std::vector<Op> steps = f.smallest.empty() ? steps_of(f.example) : f.smallest;
-    const Verdict v = session().run_one(traced(steps)).verdict;
-    if (v.key != f.key || v.culprit_step < 0)
-        return false;
-    std::vector<Op> cleared = steps;
-    cleared.insert(cleared.begin() + v.culprit_step, write_ctrl(PSX_GTE_FLAG, 0));
-    return session().run_one(traced(cleared)).verdict.key.kind == Kind::same;
+// What the finding shows on its probe: every case there with its signature
+// together. A command changes no register when it changes none in any of
+// them (while this model changes one besides FLAG); it keeps FLAG from before
+// when FLAG alone differs and no longer does with FLAG written 0 first.
+Shows Engine::shows(const Finding &f) {
+    Shows s;
+    if (f.key.kind != Kind::differs || (!f.key.culprit.create && f.key.culprit.kind == OpKind::divide))
+        return s;
+    const Probe &p = probe(f.key.culprit);
+    std::vector<size_t> showing;
+    for (size_t i = 0; i < p.verdicts.size(); ++i)
+        if (p.verdicts[i].key == f.key)
+            showing.push_back(i);
+    if (showing.empty()) {
+        s.unknown = true;
+        return s;
+    }
+    bool noop = f.key.culprit.kind == OpKind::command && !f.key.culprit.create, our_change = false;
+    for (const size_t i : showing) {
+        const Verdict &v = p.verdicts[i];
+        s.groups |= v.groups & ~v.outside;
+        s.outside |= v.outside;
+        s.flag_bits |= v.flag_bits;
+        noop = noop && v.their_noop;
+        our_change = our_change || v.our_change;
+    }
+    s.noop = noop && our_change;
+    s.shared = p.shared;
+    if (!s.noop && !f.key.culprit.create && f.key.culprit.kind == OpKind::command && s.groups == 0 && s.outside == 0) {
+        std::vector<std::vector<Op>> cleared;
+        for (const size_t i : showing) {
+            std::vector<Op> c = p.cases[i];
+            c.insert(c.end() - 2, write_ctrl(PSX_GTE_FLAG, 0)); // right before the command
+            cleared.push_back(traced(steps_of(c)));
+        }
+        std::vector<const std::vector<Op> *> pointers;
+        for (const auto &c : cleared)
+            pointers.push_back(&c);
+        const std::vector<Verdict> again = session().judge_all(pointers);
+        s.stale_flag = std::none_of(again.begin(), again.end(), [&](const Verdict &v) { return v.key.kind != Kind::same; });
+    }
+    return s;
 }
 
-std::string Engine::describe(Finding &f) {
+std::string Engine::label(const Finding &f, const Shows &s) {
     const bool command = f.key.culprit.kind == OpKind::command && !f.key.culprit.create &&
                          f.key.culprit.word != ANY_UNRECOGNISED;
-    const std::string label = command ? command_label(f.key) : "";
-    return psx::gte_check::describe(f.key, label, f.groups, f.flag_bits, flag_kept(f), settings_.timeout_ms);
+    return describe(f.key, command ? command_label(f.key) : "", s, settings_.timeout_ms);
+}
+
+// Whether a command finding follows from the divider: its smallest case
+// divides (H by a new SZ, as the command does) where the implementation's
+// divider differs from this model's. What that gives, or "".
+std::string Engine::divider_note(const Finding &f) {
+    if (!theirs().has_divider() || f.key.kind != Kind::differs || f.key.culprit.create || f.key.culprit.kind != OpKind::command ||
+        f.smallest.empty() || f.smallest.back().kind != OpKind::command)
+        return "";
+    psx_gte_command_info info;
+    if (psx_gte_describe_command(f.smallest.back().a, &info) == 0 || (info.ctrl_reads >> PSX_GTE_H & 1) == 0)
+        return ""; // only the perspective commands divide
+    Model model;
+    std::vector<uint32_t> reads(yields(f.smallest));
+    uint32_t *at = reads.data();
+    for (const Op &op : f.smallest)
+        at = apply(model, op, at);
+    const uint32_t h = model.read_ctrl(PSX_GTE_H) & 0xFFFF;
+    // A new SZ for each vertex: SZ3 alone, or SZ1-SZ3 for a command of three vertices.
+    const int first_new = (info.data_reads >> PSX_GTE_VXY2 & 1) != 0 ? PSX_GTE_SZ1 : PSX_GTE_SZ3;
+    std::vector<Op> divisions;
+    for (int r = first_new; r <= PSX_GTE_SZ3; ++r) {
+        const uint32_t sz = model.read_data(r);
+        if (h < 2 * sz) // otherwise the quotient saturates without dividing
+            divisions.push_back(divide(h, sz));
+    }
+    if (divisions.empty())
+        return "";
+    const Run run = session().run_one(divisions);
+    if (run.outcome.kind != Outcome::ran)
+        return "";
+    for (size_t i = 0; i < divisions.size(); ++i)
+        if (run.theirs[i] != run.ours[i]) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "its division of H=0x%04x by SZ=0x%04x gives 0x%05x on the divider under test, 0x%05x here",
+                          divisions[i].a, divisions[i].b, run.theirs[i], run.ours[i]);
+            return text;
+        }
+    return "";
 }
 
 } // namespace psx::gte_check

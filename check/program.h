@@ -63,15 +63,18 @@ inline size_t yields(const std::vector<Op> &ops) {
 }
 
 // The report's rows: opcodes 0x00-0x3F (recognised ones by mnemonic), every
-// unrecognised opcode in one row, register-move sequences, the divider.
+// unrecognised opcode in one row, register-move sequences, the divider, new
+// coprocessors.
 inline constexpr int ROW_UNRECOGNISED = 64;
 inline constexpr int ROW_MOVES = 65;
 inline constexpr int ROW_DIVIDER = 66;
-inline constexpr int ROWS = 67;
+inline constexpr int ROW_CREATE = 67;
+inline constexpr int ROWS = 68;
 
 struct Case {
     std::vector<Op> ops;
     int row = ROW_MOVES;
+    uint64_t index = 0; // its place in the run's cases, whichever shard runs it
 };
 
 // Runs one op on a coprocessor `g` (an Adapter or a Model), writing what it

@@ -16,9 +16,9 @@ struct Group {
 constexpr Group groups[] = {
     {"V0", PSX_GTE_VXY0, PSX_GTE_VZ0},   {"V1", PSX_GTE_VXY1, PSX_GTE_VZ1},
     {"V2", PSX_GTE_VXY2, PSX_GTE_VZ2},   {"RGBC", PSX_GTE_RGBC, PSX_GTE_RGBC},
-    {"OTZ/SZ0-SZ3", PSX_GTE_OTZ, PSX_GTE_OTZ}, {"IR0", PSX_GTE_IR0, PSX_GTE_IR0},
+    {"OTZ", PSX_GTE_OTZ, PSX_GTE_OTZ}, {"IR0", PSX_GTE_IR0, PSX_GTE_IR0},
     {"IR1-IR3", PSX_GTE_IR1, PSX_GTE_IR3}, {"SXY0-SXY2", PSX_GTE_SXY0, PSX_GTE_SXYP},
-    {"SZ0-SZ3", PSX_GTE_SZ0, PSX_GTE_SZ3}, // folded into OTZ by register_group: SZ3 and OTZ share a FLAG bit
+    {"SZ0-SZ3", PSX_GTE_SZ0, PSX_GTE_SZ3},
     {"RGB0-RGB2", PSX_GTE_RGB0, PSX_GTE_RGB2},
     {"RES1", PSX_GTE_RES1, PSX_GTE_RES1}, {"MAC0", PSX_GTE_MAC0, PSX_GTE_MAC0},
     {"MAC1-MAC3", PSX_GTE_MAC1, PSX_GTE_MAC3}, {"LZCS/LZCR", PSX_GTE_LZCS, PSX_GTE_LZCR},
@@ -36,42 +36,23 @@ constexpr Group groups[] = {
     {"FLAG", REGISTERS + PSX_GTE_FLAG, REGISTERS + PSX_GTE_FLAG},
 };
 static_assert(sizeof groups / sizeof groups[0] == FLAG_GROUP + 1 && groups[FLAG_GROUP].first == 63);
-constexpr int DEPTH_GROUP = 4, IR0_GROUP = 5, IR_GROUP = 6, SXY_GROUP = 7, SZ_GROUP = 8, RGB_GROUP = 9;
-constexpr int MAC0_GROUP = 11, MAC_GROUP = 12, IRGB_GROUP = 24;
-
-// The registers each FLAG bit reports on.
-constexpr struct {
-    uint32_t bits;
-    int group;
-} flag_groups_table[] = {
-    {PSX_GTE_FLAG_MAC1_POS | PSX_GTE_FLAG_MAC2_POS | PSX_GTE_FLAG_MAC3_POS | PSX_GTE_FLAG_MAC1_NEG |
-         PSX_GTE_FLAG_MAC2_NEG | PSX_GTE_FLAG_MAC3_NEG,
-     MAC_GROUP},
-    {PSX_GTE_FLAG_IR1_SAT | PSX_GTE_FLAG_IR2_SAT | PSX_GTE_FLAG_IR3_SAT, IR_GROUP},
-    {PSX_GTE_FLAG_COLOR_R_SAT | PSX_GTE_FLAG_COLOR_G_SAT | PSX_GTE_FLAG_COLOR_B_SAT, RGB_GROUP},
-    {PSX_GTE_FLAG_SZ_OTZ_SAT, DEPTH_GROUP},
-    {PSX_GTE_FLAG_DIV_OVERFLOW | PSX_GTE_FLAG_SX2_SAT | PSX_GTE_FLAG_SY2_SAT, SXY_GROUP},
-    {PSX_GTE_FLAG_MAC0_POS | PSX_GTE_FLAG_MAC0_NEG, MAC0_GROUP},
-    {PSX_GTE_FLAG_IR0_SAT, IR0_GROUP},
-};
+constexpr int IR_GROUP = 6, IRGB_GROUP = 24;
 
 } // namespace
 
 int register_group(int r) {
     for (int g = 0; g <= FLAG_GROUP; ++g)
         if (r >= groups[g].first && r <= groups[g].last)
-            return g == IRGB_GROUP ? IR_GROUP : g == SZ_GROUP ? DEPTH_GROUP : g;
+            return g == IRGB_GROUP ? IR_GROUP : g;
     return FLAG_GROUP;
 }
 
-uint64_t flag_groups(uint32_t bits) {
+uint64_t groups_of(uint64_t registers) {
     uint64_t groups = 0;
-    for (const auto &f : flag_groups_table)
-        if ((bits & f.bits) != 0) {
-            groups |= uint64_t{1} << f.group;
-            bits &= ~f.bits;
-        }
-    return bits != 0 ? groups | uint64_t{1} << FLAG_GROUP : groups; // the summary bit, or bits that are always 0
+    for (int r = 0; r < SNAPSHOT_VALUES; ++r)
+        if ((registers >> r & 1) != 0)
+            groups |= uint64_t{1} << register_group(r);
+    return groups;
 }
 
 const char *group_name(int group) { return groups[group].name; }
@@ -89,6 +70,8 @@ std::string flag_bit_names(uint32_t bits) {
     for (unsigned bit = 31; bit-- > 0;) // bit 30 down, the summary bit last
         add(bit);
     add(31);
+    if ((bits & 0xFFF) != 0)
+        text += text.empty() ? "bits 0-11" : " bits 0-11";
     return text;
 }
 

@@ -14,11 +14,11 @@ int register_group(int r);
 const char *group_name(int group);
 inline constexpr int FLAG_GROUP = 25; // control register 31 on its own
 
-// The groups whose registers these FLAG bits report on (IR1_SAT: IR1-IR3);
-// the summary bit and bits 0-11 stand for FLAG itself.
-uint64_t flag_groups(uint32_t bits);
+// The groups of the registers in a mask (bit r for register r).
+uint64_t groups_of(uint64_t registers);
 
-// FLAG's set bits by name, "IR1_SAT MAC0_NEG ERROR"; "" for none.
+// FLAG's set bits by name, "IR1_SAT MAC0_NEG ERROR" (bits 0-11, always 0,
+// as "bits 0-11"); "" for none.
 std::string flag_bit_names(uint32_t bits);
 
 } // namespace psx::gte_check

@@ -81,7 +81,8 @@ std::vector<Op> state_writes(const std::vector<Op> &steps) {
 } // namespace
 
 bool Engine::same_finding(const Finding &f, const std::vector<Op> &steps) {
-    return first_same(f, 1, [&](size_t) { return steps; }) == 0;
+    const std::vector<Op> ops = traced(steps);
+    return session().judge_all({&ops}, {}, false).front().key == f.key;
 }
 
 // The first of `count` candidates (made one trip's worth at a time) that

@@ -1,7 +1,9 @@
 # Install rules: the library, its public header, a CMake package exporting
 # psx_gte::psx_gte (and psx_gte::psx_gte_check, the conformance checker's
-# library, with the support library a static one links with), a pkg-config
-# file and (when built) the tools.
+# library, with the support libraries a static one links with, and
+# psx_gte::psx_gte_pic, the model compiled position-independent for gte-check
+# adapters that call it), pkg-config files (psx_gte, psx_gte_pic) and (when
+# built) the tools.
 include(CMakePackageConfigHelpers)
 
 set(psx_gte_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/psx_gte)
@@ -14,7 +16,15 @@ if(TARGET psx_gte_check)
   get_target_property(psx_gte_check_type psx_gte_check TYPE)
   if(psx_gte_check_type STREQUAL "STATIC_LIBRARY")
     list(APPEND psx_gte_libraries psx_gte_support)
+    if(TARGET psx_gte_support_gzip) # and zlib, which the package's config then finds
+      list(APPEND psx_gte_libraries psx_gte_support_gzip)
+      set(psx_gte_needs_zlib ON)
+    endif()
   endif()
+endif()
+# An adapter is a shared library: one that calls this model links this copy.
+if(TARGET psx_gte_pic)
+  list(APPEND psx_gte_libraries psx_gte_pic)
 endif()
 install(TARGETS ${psx_gte_libraries} EXPORT psx_gte-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -36,8 +46,14 @@ install(FILES ${PROJECT_BINARY_DIR}/psx_gte-config.cmake ${PROJECT_BINARY_DIR}/p
 set(psx_gte_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH psx_gte_pc_to_prefix /prefix/${psx_gte_pc_dir} /prefix)
 string(REGEX REPLACE "/$" "" psx_gte_pc_to_prefix "${psx_gte_pc_to_prefix}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/psx_gte.pc.in ${PROJECT_BINARY_DIR}/psx_gte.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/psx_gte.pc DESTINATION ${psx_gte_pc_dir})
+set(psx_gte_pc_names psx_gte)
+if(TARGET psx_gte_pic)
+  list(APPEND psx_gte_pc_names psx_gte_pic)
+endif()
+foreach(name IN LISTS psx_gte_pc_names)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${PROJECT_BINARY_DIR}/${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${psx_gte_pc_dir})
+endforeach()
 
 foreach(tool IN ITEMS gte-replay gte-evidence gte-vectors gte-suite gte-check test_gte)
   if(TARGET ${tool})

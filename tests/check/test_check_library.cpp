@@ -48,17 +48,33 @@ TEST(CheckLibrary, TheModelChecksClean) {
     EXPECT_NE(out.report.find("no differences in"), std::string::npos) << out.report;
 }
 
-TEST(CheckLibrary, APlantedFaultIsOneFinding) {
+// One mistake is one finding; its case, saved, runs again in process as the report says.
+TEST(CheckLibrary, APlantedFaultIsOneFindingWhoseCaseRunsAgain) {
     psx_gte_check_impl impl = *psx_gte_check_model();
     impl.name = "host GTE";
     impl.command = op_without_lm;
     Captured out;
-    const psx_gte_check_options o = options(out, 20000);
+    psx_gte_check_options o = options(out, 20000);
+    const std::string saved = std::string(WORK_DIR) + "/library-findings";
+    o.save_dir = saved.c_str();
     psx_gte_check_summary summary;
     EXPECT_EQ(psx_gte_check_run(&impl, &o, &summary), PSX_GTE_CHECK_DIFFERENT);
     EXPECT_EQ(summary.findings, 1u);
     EXPECT_GT(summary.differing, 0u);
-    EXPECT_NE(out.report.find("finding 1: OP lm=1: differs in IR1-IR3\n"), std::string::npos) << out.report;
+    const std::string rerun = "  rerun: psx_gte_check_run with options.captures = \"";
+    const size_t at = out.report.find(rerun);
+    ASSERT_NE(at, std::string::npos) << out.report;
+    const std::string file = out.report.substr(at + rerun.size(), out.report.find('"', at + rerun.size()) - at - rerun.size());
+    Captured again;
+    psx_gte_check_options o2 = options(again, 0);
+    o2.captures = file.c_str();
+    EXPECT_EQ(psx_gte_check_run(&impl, &o2, nullptr), PSX_GTE_CHECK_DIFFERENT) << again.report << again.message;
+    EXPECT_NE(again.report.find("finding 1: OP lm=1: differs in IR1-IR3, FLAG (IR1_SAT IR2_SAT IR3_SAT ERROR)\n"),
+              std::string::npos)
+        << again.report;
+    EXPECT_NE(out.report.find("finding 1: OP lm=1: differs in IR1-IR3, FLAG (IR1_SAT IR2_SAT IR3_SAT ERROR)\n"),
+              std::string::npos)
+        << out.report;
     EXPECT_NE(out.report.find("\"host GTE\""), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 // its cases replayed through gte-replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +50,12 @@ std::string tool(const char *path) {
 
 std::string adapter(const std::string &name) { return std::string(ADAPTER_DIR) + "/adapter_" + name + ".so"; }
 
+// Each test process saves its findings' cases in a folder of its own, unless told where.
+const std::string SAVED = std::string(WORK_DIR) + "/findings-" + std::to_string(::getpid());
+
 Result check(const std::string &args, const std::string &name) {
-    return run(tool(GTE_CHECK) + " " + args + " " + adapter(name));
+    const std::string save = args.find("--save ") == std::string::npos ? " --save " + SAVED : "";
+    return run(tool(GTE_CHECK) + save + " " + args + " " + adapter(name));
 }
 
 size_t count(const std::string &text, const std::string &what) {
@@ -84,9 +89,6 @@ std::vector<std::string> findings(const std::string &report) {
     return out;
 }
 
-// A finding's signature: its line up to the first ": " ("RTPS", "OP lm=1", "write to SXYP").
-std::string signature(const std::string &finding) { return finding.substr(0, finding.find(": ")); }
-
 // Every smallest case of a report, each from its group line to the blank line after it.
 std::vector<std::string> smallest_cases(const std::string &report) {
     std::vector<std::string> out;
@@ -96,73 +98,101 @@ std::vector<std::string> smallest_cases(const std::string &report) {
     return out;
 }
 
+// The lines of a report that start with `prefix`, without it.
+std::vector<std::string> lines_after(const std::string &report, const std::string &prefix) {
+    std::vector<std::string> out;
+    for (size_t at = report.find("\n" + prefix); at != std::string::npos; at = report.find("\n" + prefix, at + 1)) {
+        const size_t begin = at + 1 + prefix.size();
+        out.push_back(report.substr(begin, report.find('\n', begin) - begin));
+    }
+    return out;
+}
+
+// A JSON suite v2 case as a file of one case, as a test would hold it.
+std::string suite_v2_file(const std::string &json_case) {
+    std::string order = "15,28"; // SXYP and IRGB first, then the rest in number order
+    for (int r = 0; r < 64; ++r)
+        if (r != 15 && r != 28)
+            order += "," + std::to_string(r);
+    return "{\"format\":\"psx-gte-suite/2\",\"write_order\":[" + order + "],\"cases\":[" + json_case + "]}\n";
+}
+
 // Each planted fault, with one step changed, is found as exactly the findings
-// listed: one per command it is in (and one for the divider when the divider
-// itself is wrong), whatever registers and fields the random cases showed it
-// with. Each smallest case writes few registers, replays clean through
-// gte-replay (it holds this model's results, which the faulty adapter does
-// not give), and checked as a capture file gives the same signature.
+// listed, labelled from the fault alone: one per command it is in (and one for
+// the divider when the divider itself is wrong, first, the commands it
+// explains pointing to it). Each smallest case writes few registers, is saved
+// in the capture format with this model's results (gte-replay passes it), and
+// its rerun line, run as printed, finds the same label again; so does its JSON
+// suite v2 case, checked as a suite file.
 struct Planted {
     const char *adapter;
-    std::vector<std::string> signatures; // in the order first seen
-    const char *first;                   // the first finding's whole line, where it is fixed
-    size_t most_writes;                  // registers written by the largest smallest case
+    std::vector<std::string> labels; // in the report's order
+    size_t most_writes;              // registers written by the largest smallest case
 };
 const Planted planted[] = {
-    {"fault_ir0_wrapped", {"RTPS"}, "RTPS: differs in IR0", 3},
-    {"fault_sxyp_no_push", {"write to SXYP"}, "write to SXYP: differs in SXY0-SXY2", 3},
-    {"fault_flag_summary", {"write to FLAG"}, "write to FLAG: differs in FLAG (ERROR)", 3},
-    {"fault_lm_ignored", {"OP lm=1"}, "OP lm=1: differs in IR1-IR3", 3},
-    {"fault_exact_divide", {"UNR divider"}, "UNR divider: the quotient differs", 0},
-    {"fault_ir3_flag_mac3", {"RTPS", "RTPT"}, "", 3},
-    {"fault_seed_table", {"RTPS", "RTPT", "UNR divider"}, "", 6},
-    {"fault_nclip_flags", {"NCLIP"}, "", 3},
-    {"fault_avsz4_wrapped", {"AVSZ4"}, "", 3},
-    {"fault_cc_clamp", {"CC"}, "", 3},
-    {"fault_flag_kept", {"SQR"}, "SQR: FLAG not cleared (it keeps bits from before)", 3},
+    {"fault_ir0_wrapped", {"RTPS: differs in IR0, FLAG (IR0_SAT)"}, 3},
+    {"fault_sxyp_no_push", {"write to SXYP: differs in SXY0-SXY2"}, 3},
+    {"fault_flag_summary", {"write to FLAG: differs in FLAG (ERROR)"}, 3},
+    {"fault_lm_ignored", {"OP lm=1: differs in IR1-IR3, FLAG (IR1_SAT IR2_SAT IR3_SAT ERROR)"}, 3},
+    {"fault_exact_divide", {"UNR divider: the quotient differs"}, 0},
+    {"fault_ir3_flag_mac3", {"RTPS: differs in FLAG (IR3_SAT)", "RTPT: differs in FLAG (IR3_SAT)"}, 3},
+    {"fault_seed_table",
+     {"UNR divider: the quotient differs",
+      "RTPS: differs in IR0, SXY0-SXY2, MAC0, FLAG (MAC0_POS MAC0_NEG SX2_SAT SY2_SAT IR0_SAT ERROR)",
+      "RTPT: differs in IR0, SXY0-SXY2, MAC0, FLAG (MAC0_POS MAC0_NEG SX2_SAT SY2_SAT IR0_SAT)"},
+     6},
+    {"fault_nclip_flags", {"NCLIP: differs in FLAG (MAC0_POS MAC0_NEG ERROR)"}, 3},
+    {"fault_avsz4_wrapped", {"AVSZ4: differs in OTZ, FLAG (SZ_OTZ_SAT)"}, 3},
+    {"fault_cc_clamp", {"CC: differs in RGB0-RGB2, FLAG (COLOR_G_SAT COLOR_B_SAT)"}, 3},
+    {"fault_flag_kept", {"SQR: FLAG not cleared (it keeps bits from before)"}, 3},
 };
 
 void PrintTo(const Planted &p, std::ostream *os) { *os << p.adapter; }
 
 class PlantedFault : public ::testing::TestWithParam<Planted> {};
 
-TEST_P(PlantedFault, FoundOnceAndShrunk) {
+TEST_P(PlantedFault, FoundOnceLabelledAndShrunkToACaseThatReruns) {
     const Planted &p = GetParam();
-    const Result r = check("--seed 1 --cases 20000", p.adapter);
+    const Result r = check("--seed 2 --cases 20000", p.adapter);
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     const std::vector<std::string> found = findings(r.out);
-    std::vector<std::string> signatures;
-    for (const std::string &f : found)
-        signatures.push_back(signature(f));
-    EXPECT_EQ(signatures, p.signatures) << r.out;
-    if (*p.first != '\0') {
-        EXPECT_EQ(found.front(), p.first) << r.out;
-    }
-    if (std::string(p.adapter) != "fault_flag_kept") {
-        EXPECT_EQ(r.out.find("FLAG not cleared"), std::string::npos) << r.out;
-    }
-    if (p.signatures.back() == "UNR divider") {
+    EXPECT_EQ(found, p.labels) << r.out;
+    const bool divider = p.labels.front() == "UNR divider: the quotient differs";
+    if (divider) {
         std::smatch m;
         const std::regex divide("unr_divide\\(0x[0-9a-f]+, 0x([0-9a-f]+)\\) gives (0x[0-9a-f]+), this model (0x[0-9a-f]+)");
         ASSERT_TRUE(std::regex_search(r.out, m, divide)) << r.out;
         EXPECT_LE(std::stoul(m[1].str(), nullptr, 16), 0xFFFFul); // within what a command divides by
         EXPECT_NE(m[2].str(), m[3].str());
+        EXPECT_EQ(count(r.out, "\n  follows from finding 1 (UNR divider): its division of H="), found.size() - 1) << r.out;
     }
     const std::vector<std::string> blocks = smallest_cases(r.out);
-    ASSERT_EQ(blocks.size(), found.size() - (p.signatures.back() == "UNR divider" ? 1 : 0)) << r.out;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const std::string &block = blocks[i];
-        EXPECT_LE(count(block, "\n> r["), p.most_writes) << block;
-        const std::string file = std::string(WORK_DIR) + "/smallest-" + p.adapter + "-" + std::to_string(i) + ".log";
-        std::ofstream(file) << block;
-        const Result replay = run(tool(GTE_REPLAY) + " " + file);
-        EXPECT_EQ(replay.status, 0) << block << replay.out << replay.err;
-        EXPECT_NE(replay.out.find("total        1/1"), std::string::npos) << replay.out;
-        const Result again = check("--captures " + file, p.adapter);
-        EXPECT_EQ(again.status, 1) << block << again.out << again.err;
-        const std::vector<std::string> refound = findings(again.out);
-        ASSERT_EQ(refound.size(), 1u) << again.out;
-        EXPECT_EQ(signature(refound[0]), p.signatures[i]) << again.out;
+    const std::vector<std::string> reruns = lines_after(r.out, "  rerun: ");
+    const std::vector<std::string> saved = lines_after(r.out, "  saved: ");
+    ASSERT_EQ(blocks.size(), found.size() - (divider ? 1 : 0)) << r.out;
+    ASSERT_EQ(reruns.size(), found.size()) << r.out;
+    ASSERT_EQ(saved.size(), found.size()) << r.out;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const bool division = divider && i == 0;
+        if (!division) {
+            const std::string &block = blocks[i - (divider ? 1 : 0)];
+            EXPECT_LE(count(block, "\n> r["), p.most_writes) << block;
+            const std::string file = saved[i].substr(0, saved[i].find(" (as a JSON"));
+            const Result replay = run(tool(GTE_REPLAY) + " " + file);
+            EXPECT_EQ(replay.status, 0) << block << replay.out << replay.err;
+            EXPECT_NE(replay.out.find("total        1/1"), std::string::npos) << replay.out;
+            // The same case as a JSON suite v2 case.
+            std::smatch json;
+            ASSERT_TRUE(std::regex_search(saved[i], json, std::regex("as a JSON suite v2 case: (.*)\\)$"))) << saved[i];
+            const std::string suite = std::string(WORK_DIR) + "/suite-" + p.adapter + "-" + std::to_string(i) + ".json";
+            std::ofstream(suite) << suite_v2_file(slurp(json[1].str()));
+            const Result as_suite = check("--save " + SAVED + "-suite --suite " + suite, p.adapter);
+            EXPECT_EQ(findings(as_suite.out), std::vector<std::string>{found[i]}) << as_suite.out << as_suite.err;
+        }
+        const std::string prefix = TOOL_PREFIX;
+        const Result again = run((prefix.empty() ? "" : prefix + " ") + reruns[i]);
+        EXPECT_EQ(again.status, 1) << reruns[i] << "\n" << again.out << again.err;
+        EXPECT_EQ(findings(again.out), std::vector<std::string>{found[i]}) << reruns[i] << "\n" << again.out;
     }
     const std::string total = found.size() == 1 ? "\n1 finding in " : "\n" + std::to_string(found.size()) + " findings in ";
     EXPECT_NE(r.out.find(total), std::string::npos) << r.out;
@@ -180,6 +210,169 @@ TEST(GteCheck, TheSameSeedGivesTheSameReportForAnyJobs) {
         EXPECT_EQ(one.status, 1) << one.out << one.err;
         EXPECT_EQ(one.out, three.out);
     }
+}
+
+// The table's row of `name` as its numbers: cases, differ, findings (and not run).
+std::vector<long> row_numbers(const std::string &report, const std::string &name) {
+    const size_t at = report.find("\n" + name + "  ");
+    std::vector<long> out;
+    if (at == std::string::npos)
+        return out;
+    std::istringstream fields(report.substr(at + 1 + name.size(), report.find('\n', at + 1) - at - 1 - name.size()));
+    for (long n = 0; fields >> n;)
+        out.push_back(n);
+    return out;
+}
+
+// An implementation with moves, RTPS, RTPT, NCLIP and AVSZ3 written and every
+// other command doing nothing is told so, command by command, once.
+TEST(GteCheck, AHalfWrittenImplementationIsToldWhatIsNotWrittenYet) {
+    const Result r = check("--seed 2 --cases 4000 --show 0", "half_done");
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const std::vector<std::string> not_written = {"OP", "DPCS", "INTPL", "MVMVA", "NCDS", "CDP", "NCDT", "NCCS", "CC",
+                                                  "NCS", "NCT", "SQR", "DCPL", "DPCT", "AVSZ4", "GPF", "GPL", "NCCT"};
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(r.out, summary, std::regex("\n18 commands change no register where this model changes "
+                                                             "some \\(not implemented\\?\\): ([A-Z0-9, ]+)\n")))
+        << r.out;
+    std::vector<std::string> listed;
+    std::istringstream names(summary[1].str());
+    for (std::string name; std::getline(names >> std::ws, name, ',');)
+        listed.push_back(name);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected = not_written;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    for (const std::string &name : not_written) {
+        EXPECT_NE(r.out.find(": " + name + ": changes no register (not implemented?) ("), std::string::npos) << name;
+        EXPECT_EQ(row_numbers(r.out, name).at(2), 1) << name << r.out; // its own row counts it
+    }
+    EXPECT_NE(r.out.find(": an unrecognised opcode: FLAG not cleared (it keeps bits from before) ("), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("differs in"), std::string::npos) << r.out;
+    EXPECT_EQ(row_numbers(r.out, "moves (0x40)").at(2), 0) << r.out; // sequences hold those commands: not their findings
+    EXPECT_EQ(row_numbers(r.out, "RTPS").at(1), 0) << r.out;
+}
+
+// The shards of a run, merged, give the run's report: its findings and their
+// counts, the table, and every case exactly once (a crash keeps a command's
+// later cases out per shard, so "not run" differs, but run and not run add up).
+TEST(GteCheck, ShardsMergeIntoTheWholeRun) {
+    const std::string work = std::string(WORK_DIR) + "/shards-" + std::to_string(::getpid());
+    for (const char *name : {"fault_seed_table", "fault_crash"}) {
+        const std::string run_args = "--seed 3 --cases 6000 --timeout 500 ";
+        const Result whole = check(run_args + "--json " + work + "-whole.json", name);
+        ASSERT_EQ(whole.status, 1) << whole.out << whole.err;
+        std::string reports;
+        for (int k = 1; k <= 3; ++k) {
+            const std::string json = work + "-" + std::to_string(k) + ".json";
+            const Result shard = check(run_args + "--shard " + std::to_string(k) + "/3 --json " + json, name);
+            EXPECT_NE(shard.out.find("\nshard " + std::to_string(k) + " of 3: every 3rd case from the "), std::string::npos)
+                << shard.out;
+            reports = json + " " + reports; // in any order
+        }
+        const Result merged = run(tool(GTE_CHECK) + " --save " + work + "-merged --merge " + reports);
+        EXPECT_EQ(merged.status, 1) << merged.out << merged.err;
+        EXPECT_NE(merged.out.find("\nmerged from 3 shard reports (--shard 1/3 to 3/3)\n"), std::string::npos) << merged.out;
+        EXPECT_EQ(findings(merged.out), findings(whole.out)) << merged.out << whole.out;
+        const std::regex seen("\n  ([0-9,]+ cases?); first seen in (case [0-9,]+)\n");
+        std::vector<std::string> merged_seen, whole_seen;
+        for (std::sregex_iterator m(merged.out.begin(), merged.out.end(), seen), end; m != end; ++m)
+            merged_seen.push_back((*m)[1].str() + "; " + (*m)[2].str());
+        for (std::sregex_iterator m(whole.out.begin(), whole.out.end(), seen), end; m != end; ++m)
+            whole_seen.push_back((*m)[1].str() + "; " + (*m)[2].str());
+        ASSERT_EQ(merged_seen.size(), whole_seen.size()) << merged.out;
+        const std::vector<long> m = row_numbers(merged.out, "total"), w = row_numbers(whole.out, "total");
+        ASSERT_GE(m.size(), 3u);
+        if (std::string(name) == "fault_seed_table") {
+            EXPECT_EQ(merged_seen, whole_seen) << "counts and first cases";
+            EXPECT_EQ(m, w);
+            for (const char *row : {"RTPS", "RTPT", "moves (0x40)", "UNR", "new coprocessor"})
+                EXPECT_EQ(row_numbers(merged.out, row), row_numbers(whole.out, row)) << row;
+        } else { // the crash counted up to the quarantine in each shard, first seen where the run first saw it
+            for (size_t i = 0; i < merged_seen.size(); ++i)
+                EXPECT_EQ(merged_seen[i].substr(merged_seen[i].find("; ")), whole_seen[i].substr(whole_seen[i].find("; ")));
+            ASSERT_EQ(m.size(), 4u) << merged.out;
+            ASSERT_EQ(w.size(), 4u) << whole.out;
+            EXPECT_EQ(m[0] + m[3], w[0] + w[3]) << "cases run and not run";
+        }
+    }
+    // Reports that are not every shard of one run.
+    const Result other_seed = check("--seed 4 --cases 600 --shard 2/3 --json " + work + "-other.json", "fault_seed_table");
+    ASSERT_EQ(other_seed.status, 1) << other_seed.err;
+    const std::string shard = " " + work + "-";
+    const struct {
+        std::string reports, message;
+    } bad[] = {
+        {shard + "1.json" + shard + "2.json", "--merge: shard 3 of 3 is missing\n"},
+        {shard + "1.json" + shard + "1.json" + shard + "3.json", "--merge: shard 1 of 3 is given twice\n"},
+        {shard + "1.json" + shard + "other.json" + shard + "3.json", "--merge: the reports are not of one run"},
+        {" " + std::string(SOURCE_DIR) + "/fifo.trace", "fifo.trace: not JSON"},
+    };
+    for (const auto &b : bad) {
+        const Result r = run(tool(GTE_CHECK) + " --save " + work + "-merged --merge" + b.reports);
+        EXPECT_EQ(r.status, 2) << b.reports << r.out;
+        EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+        EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
+    }
+}
+
+// One fault gets one label whatever its cases came from: random cases,
+// hardware captures, a suite file, shards, a rerun.
+TEST(GteCheck, OneFaultHasOneLabelWhereverItsCasesCome) {
+    const Result random = check("--seed 5 --cases 6000", "fault_seed_table");
+    const std::vector<std::string> labels = findings(random.out);
+    ASSERT_EQ(labels.size(), 3u) << random.out;
+    std::vector<std::string> sources;
+    if (!std::string(CAPTURES).empty())
+        sources.push_back("--captures " + std::string(CAPTURES));
+    if (!std::string(SUITE_DIR).empty())
+        sources.push_back("--suite " + std::string(SUITE_DIR) + "/RTPT.json.gz");
+    for (const std::string &source : sources) {
+        const Result r = check(source, "fault_seed_table");
+        EXPECT_EQ(r.status, 1) << source << r.out << r.err;
+        for (const std::string &label : findings(r.out))
+            EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << source << ": " << label;
+        EXPECT_FALSE(findings(r.out).empty()) << source << r.out;
+    }
+}
+
+// A new coprocessor is checked whatever --only names: created with a register
+// set, or keeping what the one before it wrote; the second's case reruns.
+TEST(GteCheck, NewCoprocessorsAreCheckedWhateverOnlySays) {
+    const struct {
+        const char *adapter, *label;
+    } cases[] = {
+        {"create_dirty", "a new coprocessor: not every register 0 (H)"},
+        {"shared_state", "state kept between coprocessors: a new one reads what the one before it wrote"},
+    };
+    for (const auto &c : cases) {
+        const Result r = check("--seed 2 --cases 500 --only RTPS", c.adapter);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(findings(r.out), std::vector<std::string>{c.label}) << r.out;
+        EXPECT_EQ(row_numbers(r.out, "new coprocessor").at(2), 1) << r.out;
+        const std::vector<std::string> rerun = lines_after(r.out, "  rerun: ");
+        ASSERT_EQ(rerun.size(), 1u) << r.out;
+        const std::string prefix = TOOL_PREFIX;
+        const Result again = run((prefix.empty() ? "" : prefix + " ") + rerun[0]);
+        EXPECT_EQ(findings(again.out), std::vector<std::string>{c.label}) << rerun[0] << "\n" << again.out;
+    }
+}
+
+// A case without a read-back compares nothing: said so, never counted as passed.
+TEST(GteCheck, CapturedCasesWithoutReadBacksAreNotPassed) {
+    const std::string some = std::string(WORK_DIR) + "/some-reads.log", none = std::string(WORK_DIR) + "/no-reads.log";
+    const std::string header = "-------------- GTE 0x06 NCLIP\n";
+    std::ofstream(some) << header << "Test 1\n> r[12] = 0x00000001\nGTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)\n"
+                        << "< r[12] = 0x00000001   # SXY0\n\nTest 2\n> r[12] = 0x00000001\n";
+    std::ofstream(none) << header << "Test 1\n> r[12] = 0x00000001\nGTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)\n";
+    const Result r = check("--captures " + some, "self");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\n1 case has no read-backs: nothing to compare\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nevery case of 1 gives the recorded results\n"), std::string::npos) << r.out;
+    const Result nothing = check("--captures " + none, "self");
+    EXPECT_EQ(nothing.status, 2) << nothing.out;
+    EXPECT_NE(nothing.err.find("no-reads.log: its case has a read-back"), std::string::npos) << nothing.err;
 }
 
 // A crash and a hang are findings; the other commands are still checked.
@@ -238,6 +431,13 @@ TEST(GteCheck, BadInputIsExitTwoWithAMessage) {
         {tool(GTE_CHECK) + " --only RTPS,BAR " + adapter("self"), "gte-check: --only: \"BAR\" is no command"},
         {tool(GTE_CHECK) + " --cases many " + adapter("self"), "gte-check: --cases needs a number"},
         {tool(GTE_CHECK) + " --jobs 0 " + adapter("self"), "gte-check: --jobs needs a number above 0"},
+        {tool(GTE_CHECK) + " " + adapter("self") + " extra", "gte-check: unexpected argument 'extra': the adapter is "},
+        {tool(GTE_CHECK) + " --sead 1 " + adapter("self"), "gte-check: unknown option '--sead' (gte-check --help lists them)"},
+        {tool(GTE_CHECK), "gte-check: no ADAPTER given"},
+        {tool(GTE_CHECK) + " --shard 4/3 " + adapter("self"), "gte-check: --shard needs K/N with 1 <= K <= N"},
+        {tool(GTE_CHECK) + " --shard 1/2 --trace x.trace " + adapter("self"), "--shard splits a run's generated cases"},
+        {tool(GTE_CHECK) + " --merge", "gte-check: --merge needs the shards' JSON reports"},
+        {tool(GTE_CHECK) + " --suite " + missing + " " + adapter("self"), "gte-check: cannot open " + missing},
         {tool(GTE_REPLAY) + " --only BAR " + missing, "gte-replay: --only: \"BAR\" is no command"},
     };
     for (const auto &c : cases) {
@@ -295,7 +495,9 @@ TEST(GteCheck, HardwareCapturesThroughAnAdapter) {
     EXPECT_NE(clean.out.find("every case of 1,150 gives the recorded results"), std::string::npos) << clean.out;
     const Result faulty = check("--captures " + std::string(CAPTURES), "fault_lm_ignored");
     EXPECT_EQ(faulty.status, 1) << faulty.out << faulty.err;
-    EXPECT_NE(faulty.out.find("finding 1: OP lm=1: differs in IR1-IR3\n"), std::string::npos) << faulty.out;
+    EXPECT_NE(faulty.out.find("finding 1: OP lm=1: differs in IR1-IR3, FLAG (IR1_SAT IR2_SAT IR3_SAT ERROR)\n"),
+              std::string::npos)
+        << faulty.out;
     EXPECT_NE(faulty.out.find("first seen in Test "), std::string::npos) << faulty.out;
 }
 
@@ -344,8 +546,13 @@ TEST(GteCheck, HelpGoesToStandardOutput) {
         EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << program << "\n" << r.out;
         EXPECT_EQ(r.err, "") << program;
     }
-    EXPECT_NE(run(tool(GTE_CHECK) + " --help").out.find("--seed S     every case derives from it (default: a new one"),
-              std::string::npos);
+    // gte-check's: every option on a line of its own, and where the rest is told.
+    const std::string help = run(tool(GTE_CHECK) + " --help").out;
+    for (const char *option : {"--seed S     every case derives from it (default: a new one", "--captures FILE  ",
+                               "--suite FILE ", "--trace FILE ", "--save DIR   ", "--json FILE  ", "--shard K/N  ",
+                               "--merge R... "})
+        EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
+    EXPECT_NE(help.find("docs/conformance.md"), std::string::npos);
 }
 
 } // namespace

@@ -136,6 +136,34 @@ typedef struct psx_gte_check_options {
      * discarded (default). Never mixed into the report.
      */
     const char *adapter_output;
+    /*
+     * Added in 2.0.
+     * A folder (created) that takes each finding's smallest case: a capture
+     * file that the checker's `captures` option runs again (a trace for the
+     * divider alone), and the case in the JSON suite's v2 form. The report
+     * names them, with the command that reruns each; files an earlier run
+     * saved there are removed. Null: nothing saved (default; the gte-check
+     * tool saves to gte-check-findings/).
+     */
+    const char *save_dir;
+    /* A file that takes the report for machines, as JSON (created or emptied); null: none. */
+    const char *json;
+    /*
+     * Checks part shard_index (1 to shard_count) of the generated run's cases:
+     * every shard_count-th case, from the shard_index-th. The parts of one
+     * seed are exactly the whole run's cases; psx_gte_check_merge joins their
+     * JSON reports into the whole run's. 0 and 0 (default): the whole run.
+     */
+    uint32_t shard_index;
+    uint32_t shard_count;
+    /* How the report's rerun lines call the checker (null: "gte-check"). */
+    const char *program;
+    /*
+     * A file of the JSON test suite (suite/README.md, format v1 or v2; gzipped
+     * where the checker was built with zlib): check its cases against their
+     * recorded results instead, as with `captures`.
+     */
+    const char *suite;
 } psx_gte_check_options;
 
 /* What a run found; any pointer argument for it may be null. */
@@ -169,6 +197,17 @@ PSX_GTE_CHECK_API int psx_gte_check_run(const psx_gte_check_impl *impl, const ps
  */
 PSX_GTE_CHECK_API int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *options,
                                                 psx_gte_check_summary *summary);
+
+/*
+ * Joins the JSON reports (options->json of each) of the shards of one run
+ * into the report that run would have given: the same findings, counts and
+ * table, each finding with the smallest case among the shards'. Reports
+ * through options->output, and to options->json and options->save_dir when
+ * set, as a run does. Returns as psx_gte_check_run; reports that are not
+ * every shard of one run (or unreadable) are _BAD_INPUT.
+ */
+PSX_GTE_CHECK_API int psx_gte_check_merge(const char *const *reports, size_t count,
+                                          const psx_gte_check_options *options, psx_gte_check_summary *summary);
 
 /* This model as an implementation: an adapter that checks clean, and a start for your own. */
 PSX_GTE_CHECK_API const psx_gte_check_impl *psx_gte_check_model(void);

@@ -20,7 +20,7 @@ class JsonWriter {
     JsonWriter &value(int64_t number);
     JsonWriter &unsigned_number(uint64_t number);
     JsonWriter &value(std::string_view text);
-    JsonWriter &boolean(bool b);
+    JsonWriter &boolean(bool b); // true or false (a name of its own: value() takes integers)
     // An array of unsigned words.
     JsonWriter &words(const uint32_t *first, int count);
 

@@ -1,0 +1,110 @@
+// What a run found, apart from the run: the table, the findings with their
+// labels and smallest cases. A run fills it; a shard's JSON report holds it;
+// merging joins several; the text report, the saved cases and the JSON
+// report are all written from it.
+#ifndef PSX_GTE_CHECK_REPORT_H
+#define PSX_GTE_CHECK_REPORT_H
+
+#include "judge.h"
+
+#include <string>
+#include <vector>
+
+namespace psx::gte_check {
+
+// "RTPS", "unrecognised", "moves (0x40)", "UNR", "new coprocessor".
+std::string row_label(int row);
+
+// A finding's smallest case as run on both sides: its steps, and what
+// traced(steps) read on each (their side up to where it stopped).
+struct CaseRun {
+    std::vector<Op> steps;
+    Outcome::Kind outcome = Outcome::ran;
+    std::vector<uint32_t> theirs, ours;
+};
+
+struct FindingReport {
+    Key key;
+    std::string label;         // "RTPS: differs in IR0, FLAG (IR0_SAT)": from the key and the probe alone
+    uint64_t count = 0;
+    uint64_t first = 0;        // the first case that showed it: its index in the run's cases
+    std::string origin;        // "case 56", "Test 17 (line 2345)", "line 9 (`mtc2 SXYP 0x00300030`, operation 9)"
+    int row = ROW_MOVES;       // its own row: where its operation belongs
+    bool noop = false;         // a command that changes no register
+    bool has_case = false;     // unsteady and disputed findings have none
+    CaseRun smallest;
+    CaseRun prelude;           // state kept between coprocessors: a case on the coprocessor before (else no steps)
+    std::string divider_note;  // not empty: the divider finding explains it, as this says
+    std::string suite_case;    // the smallest case as a JSON suite v2 case, where it is one that shows the finding
+    // Where the case was saved (relative to where the checker ran), and the
+    // command that runs it again; empty when not saved.
+    std::string case_file, json_file, rerun;
+};
+
+struct RowCounts {
+    uint64_t cases = 0, differing = 0, skipped = 0;
+};
+
+struct ReportData {
+    enum Mode { generated, captures, trace } mode = generated;
+    std::string adapter;       // the implementation's name
+    std::string adapter_path;  // the adapter library as given ("" in process)
+    std::string version;       // this model's
+    uint64_t seed = 0, requested = 0; // generated: the seed and --cases
+    std::string only;          // generated: the selection as given
+    uint32_t shard = 1, shards = 1;   // this report is shard `shard` of `shards`
+    uint32_t merged = 0;       // the number of shard reports merged into it (0: one run's)
+    bool has_divider = true;
+    std::string source;        // captures and trace: the file
+    uint64_t operations = 0;   // trace: its operations
+    RowCounts rows[ROWS];
+    uint64_t cases = 0, differing = 0, skipped = 0;
+    uint64_t wide_divisions = 0; // divider differences above 0xFFFF: not findings
+    uint64_t no_reads = 0;       // captures: cases without a read-back, not run
+    uint64_t planned = 0;        // the cases meant to run (UNLIMITED: until the time is up)
+    bool out_of_time = false;
+    std::vector<FindingReport> findings; // in the report's order
+};
+
+// A finding's case as the capture format writes it, under a group line
+// naming `title`: its writes and command, and reads with this model's results
+// (the registers that are not 0 or that differ), each register named in a
+// comment; a prelude first as a case of its own.
+std::string capture_text(const FindingReport &f, const std::string &title, size_t number);
+
+// Writes each finding's smallest case to `dir` (created): a capture file, or
+// a trace for a divider finding, and its JSON suite v2 case where it has one;
+// fills in where they went and how to run them again (`program`, the adapter
+// path; in process, the options field). Files of an earlier run's findings
+// there are removed first, but the file the run read. False, with `error`,
+// when a file cannot be written.
+bool save_cases(ReportData &report, const std::string &dir, const std::string &program, std::string &error);
+
+// The table's rows that have anything to show, with the findings each counts:
+// those whose operation is the row's.
+struct TableRow {
+    int row;
+    RowCounts counts;
+    size_t findings;
+};
+std::vector<TableRow> table_rows(const ReportData &report);
+
+// The report's text, as the output's report stream takes it.
+std::string report_text(const ReportData &report, uint32_t show);
+
+// The report for machines, and back; false with `error` when the text is no such report.
+std::string report_json(const ReportData &report);
+bool read_report_json(const std::string &text, const std::string &name, ReportData &report, std::string &error);
+
+// Shard reports of one run joined into the report the run would have given:
+// the same findings, each with the smallest case among the shards'. False
+// with `error` when they are not the shards of one run.
+bool merge_reports(std::vector<ReportData> shards, ReportData &merged, std::string &error);
+
+// The report's order: by first case, a finding that explains others (the
+// divider) moved before the first of them.
+void order_findings(std::vector<FindingReport> &findings);
+
+} // namespace psx::gte_check
+
+#endif

@@ -1,0 +1,32 @@
+# Builds adapters exactly as docs/conformance.md says, from the build tree and
+# from an install of it, and checks each with gte-check: the blocks that follow
+# "<!-- adapter build: build tree -->" and "<!-- adapter build: install -->",
+# run as written by sh in a folder where build/default is this build tree,
+# examples/ the checkout's and $HOME a folder of its own.
+#   DOC, SOURCE_DIR, BINARY_DIR, WORK
+file(READ "${DOC}" doc)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/build" "${WORK}/home")
+file(CREATE_LINK "${SOURCE_DIR}/examples" "${WORK}/examples" SYMBOLIC)
+file(CREATE_LINK "${BINARY_DIR}" "${WORK}/build/default" SYMBOLIC)
+
+foreach(where IN ITEMS "build tree" "install")
+  string(FIND "${doc}" "<!-- adapter build: ${where} -->\n```sh\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "docs/conformance.md has no block after <!-- adapter build: ${where} -->")
+  endif()
+  string(SUBSTRING "${doc}" ${at} -1 block)
+  string(FIND "${block}" "```sh\n" open)
+  math(EXPR open "${open} + 6")
+  string(SUBSTRING "${block}" ${open} -1 block)
+  string(FIND "${block}" "```" close)
+  string(SUBSTRING "${block}" 0 ${close} block)
+  file(WRITE "${WORK}/${where}.sh" "set -e\n${block}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK}/home" sh "${WORK}/${where}.sh"
+                  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "\nno differences in [0-9,]+ cases\n")
+    message(FATAL_ERROR "the ${where} block failed (${status}):\n${block}\n--- stdout\n${out}\n--- stderr\n${err}")
+  endif()
+  string(REGEX MATCH "no differences in [0-9,]+ cases" last "${out}")
+  message(STATUS "${where}: ${last}")
+endforeach()
