@@ -12,7 +12,7 @@ use psx_gte::{CtrlReg, DataReg, Field, Gte, OPCODE_MASK};
 fn captures_path() -> PathBuf {
     match std::env::var_os("PSX_GTE_CAPTURES") {
         Some(path) => PathBuf::from(path),
-        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../../shared/hw/gte-captures.log"),
+        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../shared/hw/gte-captures.log"),
     }
 }
 

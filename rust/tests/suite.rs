@@ -19,7 +19,7 @@ use serde_json::Value;
 fn suite_dir() -> PathBuf {
     match std::env::var_os("PSX_GTE_SUITE") {
         Some(dir) => PathBuf::from(dir),
-        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../suite/v1"),
+        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("suite/v1"),
     }
 }
 

@@ -193,7 +193,7 @@ fn instructions(program: &std::path::Path, args: &[&str]) -> u64 {
 fn icount_table(workload_file: Option<&str>) {
     const N: usize = 4000;
     let me = std::env::current_exe().expect("the benchmark's own path");
-    let native = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_icount");
+    let native = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("build/bench/gte_icount");
     let n = N.to_string();
     println!("instructions per operation, callgrind, {N} operations per row");
     println!();
@@ -257,7 +257,7 @@ fn native_figures(options: &Options) -> Result<Option<Vec<(String, f64)>>, Failu
         std::fs::read_to_string(file)
             .map_err(|e| Failure::BadInput(format!("cannot read the native figures {file}: {e}")))?
     } else {
-        let bench = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_bench");
+        let bench = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("build/bench/gte_bench");
         if !bench.exists() {
             return Ok(None);
         }

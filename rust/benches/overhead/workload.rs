@@ -16,7 +16,7 @@ const BUILD_COMMAND: &str = "cmake --preset bench && cmake --build build/bench -
 const MESH_STRIDE: usize = 13;
 
 fn program() -> PathBuf {
-    PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_workload")
+    PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("build/bench/gte_workload")
 }
 
 /// Why there is nothing to time, with the exit status the bench ends with.
