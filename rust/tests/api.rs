@@ -1,6 +1,8 @@
 // The crate's types against the module: the names and numbers the enums and
 // constants restate, the builder's fields where the module reads them, FLAG,
 // and save states.
+#![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // registers are bit patterns: tests take their halves and bytes as the hardware does
+
 mod common;
 
 use common::Rng;
@@ -42,7 +44,7 @@ fn enum_names_and_numbers_are_the_modules() {
 fn built_words_say_what_the_builder_was_told() {
     let all_fields = Field::ALL.iter().fold(0, |mask, f| mask | f.mask());
     assert_eq!(describe_command(Op::MVMVA.opcode()).fields.mask(), all_fields);
-    let flags = |sf: bool, lm: bool| format!(" sf={} lm={}", sf as u8, lm as u8);
+    let flags = |sf: bool, lm: bool| format!(" sf={} lm={}", u8::from(sf), u8::from(lm));
     for (sf, lm) in [(false, false), (false, true), (true, false), (true, true)] {
         for op in Op::ALL {
             let command = Command::new(op).sf(sf).lm(lm);

@@ -1,5 +1,7 @@
 // Hooks per Gte: on threads of their own, when they panic, in clones, and
 // borrowed for one command.
+#![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // registers are bit patterns: tests take their halves and bytes as the hardware does
+
 mod common;
 
 use std::panic::{catch_unwind, AssertUnwindSafe};

@@ -18,6 +18,16 @@
 //
 // Exit status: 2 for a bad option or workload file, 3 when gte_workload is
 // missing or fails, 4 when the polygon loop here no longer matches the native one.
+// Timing arithmetic in f64 and words from generated bits; inlining forced so the
+// crate and the direct calls are measured as a host's loop would inline them.
+#![allow(
+    clippy::cast_precision_loss,
+    clippy::cast_possible_truncation,
+    clippy::cast_sign_loss,
+    clippy::cast_possible_wrap,
+    clippy::inline_always
+)]
+
 mod workload;
 
 use std::os::raw::c_int;
@@ -37,7 +47,7 @@ impl workload::Gte for Gte {
     }
     #[inline(always)]
     fn command(&mut self, word: u32) {
-        Gte::command(self, word)
+        Gte::command(self, word);
     }
     #[inline(always)]
     fn cycles(word: u32) -> u32 {
@@ -49,7 +59,7 @@ impl workload::Gte for Gte {
     }
     #[inline(always)]
     fn write_data(&mut self, reg: DataReg, value: u32) {
-        Gte::write_data(self, reg, value)
+        Gte::write_data(self, reg, value);
     }
     #[inline(always)]
     fn read_ctrl(&self, reg: CtrlReg) -> u32 {
@@ -167,12 +177,11 @@ fn records<G: workload::Gte>(records: &[Record]) -> Vec<G> {
 
 // One run of a row's loop, for `--count ROW crate|direct N` under callgrind.
 fn count_run<G: workload::Gte>(w: &Workload, row: &str, n: usize) -> Result<u32, Failure> {
-    Ok(match row {
-        "game_frame" => measured_frame(&mut G::from_state(&w.frame.record), &w.frame, n),
-        _ => {
-            let row = w.row(row)?;
-            measured_commands(&mut records::<G>(&row.game), row.word, n)
-        }
+    Ok(if row == "game_frame" {
+        measured_frame(&mut G::from_state(&w.frame.record), &w.frame, n)
+    } else {
+        let row = w.row(row)?;
+        measured_commands(&mut records::<G>(&row.game), row.word, n)
     })
 }
 
@@ -325,7 +334,7 @@ fn options(args: &[String]) -> Result<Options, String> {
             "--icount" => o.icount = true,
             "--round-ms" => {
                 o.round_ms =
-                    value()?.parse().ok().filter(|&ms: &f64| ms > 0.0).ok_or("--round-ms takes a positive number")?
+                    value()?.parse().ok().filter(|&ms: &f64| ms > 0.0).ok_or("--round-ms takes a positive number")?;
             }
             "--count" => {
                 let (row, implementation) = (value()?, value()?);
