@@ -2,8 +2,9 @@
 # CI's Python job, from the repository root or anywhere: a virtual environment over
 # Debian's Python and packages, the package installed from python/ and its tests run,
 # then an sdist and a wheel built; the sdist unpacked outside the repository must
-# build a wheel of its own, and each wheel is installed into a fresh environment that
-# runs the README's first example. Scratch in build/python/ of the repository.
+# build a wheel of its own, a clone without symlinks must make a whole sdist, and
+# each wheel is installed into a fresh environment that runs the README's first
+# example. Scratch in build/python/ of the repository.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,8 +37,8 @@ step "sdist and wheel"
 sdist=$(ls "$work"/dist/*.tar.gz)
 wheel=$(ls "$work"/dist/*.whl)
 ls -l "$sdist" "$wheel"
-# The sdist carries the module's sources as files, not the repository's symlink.
-for f in psx/gte.h psx/gte_rtp.cpp psx/private/gte_arith.h ext/gte_object.cpp; do
+# The sdist carries the module's sources and the licence, copied in from the repository.
+for f in psx/gte.h psx/gte_rtp.cpp psx/private/gte_arith.h ext/gte_object.cpp LICENSE; do
   tar -tzvf "$sdist" | grep -E "^-.* psx[-_]gte-[^/]+/$f\$" >/dev/null || { echo "python/ci.sh: $sdist lacks $f as a file" >&2; exit 1; }
 done
 
@@ -46,6 +47,14 @@ alone=$(mktemp -d)
 trap 'rm -rf "$alone"' EXIT
 tar -xzf "$sdist" -C "$alone"
 "$work/venv/bin/python" -m build --no-isolation --wheel --outdir "$work/from-sdist" "$alone"/*/ >"$work/build-from-sdist.log"
+
+step "a checkout without symlinks (core.symlinks=false, as on Windows) makes a whole sdist"
+git clone -q -c core.symlinks=false "$PWD" "$alone/checkout"
+"$work/venv/bin/python" -m build --no-isolation --sdist --outdir "$alone/nosym-dist" "$alone/checkout/python" >"$work/build-nosym.log"
+for f in psx/gte.h psx/gte_rtp.cpp psx/private/gte_arith.h LICENSE; do
+  tar -tzvf "$alone"/nosym-dist/*.tar.gz | grep -E "^-.* psx[-_]gte-[^/]+/$f\$" >/dev/null ||
+    { echo "python/ci.sh: the sdist of a checkout without symlinks lacks $f" >&2; exit 1; }
+done
 
 step "consumers"
 "$work/venv/bin/python" python/scripts/consumer.py "$wheel"
