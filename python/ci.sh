@@ -28,6 +28,9 @@ step() { echo "== $* ($(date -u +%T))"; }
 step "virtual environment and install"
 "$python" -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install --quiet --no-build-isolation ./python
+# A wheel made straight from the checkout carries the licence too.
+find "$work/venv/lib" -path '*/psx_gte-*.dist-info/*' -name LICENSE | grep -q . ||
+  { echo "python/ci.sh: the package installed from ./python lacks LICENSE in its metadata" >&2; exit 1; }
 
 step "tests"
 "$work/venv/bin/python" -m pytest -p no:cacheprovider python/tests
@@ -55,6 +58,12 @@ for f in psx/gte.h psx/gte_rtp.cpp psx/private/gte_arith.h LICENSE; do
   tar -tzvf "$alone"/nosym-dist/*.tar.gz | grep -E "^-.* psx[-_]gte-[^/]+/$f\$" >/dev/null ||
     { echo "python/ci.sh: the sdist of a checkout without symlinks lacks $f" >&2; exit 1; }
 done
+# Building leaves nothing in the checkout that git would show (no stray python/psx/).
+stray=$(git -C "$alone/checkout" status --porcelain --untracked-files=all)
+if [ -n "$stray" ]; then
+  echo "python/ci.sh: building the sdist left files in the checkout: $stray" >&2
+  exit 1
+fi
 
 step "consumers"
 "$work/venv/bin/python" python/scripts/consumer.py "$wheel"

@@ -24,7 +24,13 @@ SOURCE_ROOT = HERE if (HERE / "psx" / "gte.h").is_file() else HERE.parent
 if not (SOURCE_ROOT / "psx" / "gte.h").is_file():
     sys.exit(f"setup.py: the module's sources are missing: no psx/gte.h in {HERE} or {HERE.parent}")
 # What the sdist carries of the repository beside this folder, as files of its own.
-FROM_REPOSITORY = ["psx/gte.h", "psx/*.cpp", "psx/private/*.h", "LICENSE"]
+FROM_REPOSITORY = ["psx/gte.h", "psx/*.cpp", "psx/private/*.h"]
+if SOURCE_ROOT != HERE:
+    # The licence beside this file, where setuptools takes it into the sdist and the wheel's
+    # metadata: in a checkout, a copy of the repository's (python/.gitignore ignores it).
+    licence = (SOURCE_ROOT / "LICENSE").read_bytes()
+    if not (HERE / "LICENSE").is_file() or (HERE / "LICENSE").read_bytes() != licence:
+        (HERE / "LICENSE").write_bytes(licence)
 
 
 def source(path):
@@ -74,12 +80,14 @@ core = Pybind11Extension(
     extra_compile_args=["-O3"],
 )
 
+
 class sdist_with_sources(sdist):
-    """The sdist with the module's sources and the licence as files in it, so that it
-    builds on its own."""
+    """The sdist with the module's sources as files in it, so that it builds on its own."""
 
     def make_release_tree(self, base_dir, files):
-        super().make_release_tree(base_dir, files)
+        # The extension's sources outside this folder (../psx/*.cpp) would be linked beside
+        # the tree, into the checkout's python/psx/: they are copied in below instead.
+        super().make_release_tree(base_dir, [f for f in files if not f.startswith("..")])
         if SOURCE_ROOT == HERE:
             return  # an sdist made from an sdist carries them already
         for pattern in FROM_REPOSITORY:
