@@ -33,6 +33,12 @@ namespace {
 // psx_gte.Data and psx_gte.Ctrl once the package has told them; enum.Enum.
 py::handle data_enum, ctrl_enum, any_enum;
 
+// Whether `value` is an instance of `type` or of a type derived from it: a walk of its type's
+// bases, without isinstance's call of the metaclass's __instancecheck__ (enum members need none).
+bool is_a(py::handle value, py::handle type) {
+    return PyType_IsSubtype(Py_TYPE(value.ptr()), reinterpret_cast<PyTypeObject *>(type.ptr())) != 0;
+}
+
 } // namespace
 
 void set_register_enums(py::handle data, py::handle ctrl) {
@@ -44,7 +50,7 @@ void set_register_enums(py::handle data, py::handle ctrl) {
 
 int register_arg(py::handle value, RegisterKind kind, const char *function, const char *name) {
     const py::handle meant = kind == RegisterKind::data ? data_enum : ctrl_enum;
-    if (any_enum && py::isinstance(value, any_enum) && !py::isinstance(value, meant))
+    if (!PyLong_CheckExact(value.ptr()) && any_enum && is_a(value, any_enum) && !is_a(value, meant))
         throw py::type_error(must_be(function, name) + (kind == RegisterKind::data ? "a data register" : "a control register") +
                              " (" + meant.attr("__name__").cast<std::string>() + " or 0..31), got " +
                              py::repr(value).cast<std::string>());
@@ -90,14 +96,13 @@ void check_layout(const py::array &array, bool writable, const char *function, c
 py::array checked_uint32_array(py::handle value, int ndim, py::ssize_t columns, bool writable, const char *function,
                                const char *name) {
     py::array array = array_arg(value, function, name);
-    const std::string shape = py::str(value.attr("shape")).cast<std::string>();
     if (!array.dtype().equal(py::dtype::of<uint32_t>()))
         throw py::value_error(must_be(function, name) + "of dtype uint32 (native byte order), got " +
                               py::str(array.dtype()).cast<std::string>());
     if (array.ndim() != ndim || (columns > 0 && array.shape(ndim - 1) != columns))
         throw py::value_error(must_be(function, name) + "of shape " +
                               (ndim == 2 ? "(N, " + std::to_string(columns) + ")" : std::string("(N,)")) + ", got " +
-                              shape);
+                              py::str(value.attr("shape")).cast<std::string>());
     check_layout(array, writable, function, name);
     return array;
 }

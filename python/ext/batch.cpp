@@ -27,17 +27,19 @@ py::array states_arg(py::handle value) {
     py::array array = array_arg(value, "run", "states");
     const py::dtype dtype = array.dtype();
     const bool words = dtype.equal(py::dtype::of<uint32_t>()) || dtype.equal(py::dtype::of<int32_t>());
-    const bool records = record_dtype && dtype.equal(py::reinterpret_borrow<py::dtype>(record_dtype));
-    const std::string shape = py::str(value.attr("shape")).cast<std::string>();
+    // Compared only when needed: numpy's comparison of a word dtype with a structured one costs microseconds.
+    const bool records = !words && record_dtype &&
+                         (dtype.is(record_dtype) || dtype.equal(py::reinterpret_borrow<py::dtype>(record_dtype)));
+    const auto shape = [&] { return py::str(value.attr("shape")).cast<std::string>(); };
     if (!words && !records)
         throw py::value_error(must_be("run", "states") +
                               "of dtype uint32 or int32 (native byte order) or psx_gte.RECORD, got " +
                               py::str(py::handle(dtype)).cast<std::string>() +
                               " (states.astype(np.uint32) makes a copy run can take; run changes it in place)");
     if (words && (array.ndim() != 2 || array.shape(1) != 64))
-        throw py::value_error(must_be("run", "states") + "of shape (N, 64), got " + shape);
+        throw py::value_error(must_be("run", "states") + "of shape (N, 64), got " + shape());
     if (records && array.ndim() != 1)
-        throw py::value_error(must_be("run", "states") + "of shape (N,) as psx_gte.RECORD, got " + shape);
+        throw py::value_error(must_be("run", "states") + "of shape (N,) as psx_gte.RECORD, got " + shape());
     check_layout(array, true, "run", "states");
     return array;
 }
