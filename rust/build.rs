@@ -58,15 +58,22 @@ fn fail(message: &str) -> ! {
     std::process::exit(1);
 }
 
-// A file that only a C++20 compiler takes, compiled as the module will be.
+// A file that only a C++20 compiler takes, compiled as the module will be; the
+// compiler's own complaints are not shown, the line saying what to do is.
 fn check_compiler(build: &cc::Build, out_dir: &Path) {
     let probe = out_dir.join("cxx20_probe.cpp");
     let text = "#if __cplusplus <= 201703L && !(defined(_MSVC_LANG) && _MSVC_LANG > 201703L)\n\
                 #error not C++20\n#endif\nconsteval int psx_gte_probe() { return 20; }\n\
                 int psx_gte_cxx20_probe() { return psx_gte_probe(); }\n";
     fs::write(&probe, text).unwrap_or_else(|e| fail(&format!("psx-gte: cannot write {}: {e}", probe.display())));
-    let compiler = build.get_compiler();
-    if build.clone().warnings(false).extra_warnings(false).file(&probe).try_compile("cxx20_probe").is_err() {
+    let compiler = build.clone().warnings(false).extra_warnings(false).get_compiler();
+    let mut command = compiler.to_command();
+    if compiler.is_like_msvc() {
+        command.arg("/c").arg(format!("/Fo{}", out_dir.join("cxx20_probe.obj").display()));
+    } else {
+        command.arg("-c").arg("-o").arg(out_dir.join("cxx20_probe.o"));
+    }
+    if !command.arg(&probe).output().map_or(false, |run| run.status.success()) {
         fail(&format!("psx-gte needs a C++20 compiler: set CXX (tried {})", compiler.path().display()));
     }
 }
