@@ -256,7 +256,7 @@ pub fn polygon<G: Gte>(s: &mut G, mesh: &[u32], index: u32, w: &FrameWords, out:
     for r in 0..3 {
         out[4 + r] = s.read_data(DataReg::ALL[DataReg::SXY0.index() + r]);
     }
-    if index.trailing_zeros() >= 3 {
+    if index % 8 == 0 {
         s.write_data(DataReg::VXY0, mesh[0]);
         s.write_data(DataReg::VZ0, mesh[1]);
         run(s, w.mvmva);
