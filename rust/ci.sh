@@ -3,7 +3,9 @@
 # 1.63, the crate's rust-version) and with the current one first on PATH;
 # formatting, lints and docs with the current one; then `cargo package` and a
 # scratch project that depends on the packaged file alone, built with both
-# toolchains, running the README's first example and comparing what it prints.
+# toolchains, running the README's first example and comparing what it prints;
+# and the package's list from a clone without symlinks. The manifest stands at
+# the repository's root (../Cargo.toml); cargo finds it from here.
 #
 # Crates come from Debian's vendored registry through Cargo configuration made
 # here, in a CARGO_HOME of this run's own; the crate itself declares ordinary
@@ -55,14 +57,14 @@ step() { echo; echo "=== $* ($(date +%T))"; }
 # Each toolchain resolves for itself: the current one's Cargo.lock format is
 # newer than Debian's cargo reads.
 step "Debian's toolchain: $(/usr/bin/rustc --version)"
-rm -f Cargo.lock
+rm -f ../Cargo.lock
 debian test --target-dir target/ci-debian
 
 step "current toolchain: $(rustc --version)"
-rm -f Cargo.lock
+rm -f ../Cargo.lock
 cargo test --target-dir target/ci-current
 cargo fmt --check
-cargo clippy --target-dir target/ci-current --all-targets
+cargo clippy --target-dir target/ci-current --all-targets -- -W clippy::pedantic
 cargo doc --target-dir target/ci-current --no-deps
 cargo bench --target-dir target/ci-current --no-run # timings belong to a quiet machine
 
@@ -90,7 +92,7 @@ replace-with = "packaged"
 [source.packaged]
 directory = "$local_registry"
 EOF
-version=$(sed -n 's/^version = "\(.*\)"$/\1/p' Cargo.toml)
+version=$(sed -n 's/^version = "\(.*\)"$/\1/p' ../Cargo.toml)
 cat >"$consumer/Cargo.toml" <<EOF
 [package]
 name = "consumer"
@@ -116,5 +118,13 @@ for toolchain in debian current; do
   fi
   echo "consumer ($toolchain toolchain): the README's example printed what the README shows"
 done
-rm -f Cargo.lock
+rm -f ../Cargo.lock
+
+step "a checkout without symlinks (core.symlinks=false, as on Windows) packages the sources"
+git clone -q -c core.symlinks=false .. "$work/checkout"
+(cd "$work/checkout" && cargo package --list --allow-dirty) >"$work/listed"
+for f in psx/gte.h psx/gte_rtp.cpp psx/private/gte_arith.h rust/src/lib.rs rust/build.rs LICENSE; do
+  grep -qx "$f" "$work/listed" || { echo "rust/ci.sh: cargo package --list of a checkout without symlinks lacks $f" >&2; exit 1; }
+done
+echo "the package of a checkout without symlinks lists $(wc -l <"$work/listed") files, the module's sources among them"
 step "done"

@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <string>
 
 namespace psx_gte_python {
 
@@ -20,9 +21,19 @@ namespace py = pybind11;
 // bool, whose use as a number is almost always a slip).
 py::int_ integer_arg(py::handle value, const char *function, const char *name);
 
-// A register number taken modulo 32 (its low 5 bits), as the C interface and
-// the hardware's 5-bit field take it; any Python integer.
-int register_arg(py::handle value, const char *function, const char *name);
+// Which register file a register argument names.
+enum class RegisterKind { data, ctrl };
+
+// The enum classes the package makes from the module's names (psx_gte.Data
+// and psx_gte.Ctrl), told once when it is imported, so that a member of one
+// is refused where the other is meant.
+void set_register_enums(py::handle data, py::handle ctrl);
+
+// A register number 0..31 of `kind`: a plain integer or a member of that
+// kind's enum. Another enum's member (Ctrl.FLAG where a data register is
+// meant) is a TypeError, a number outside 0..31 a ValueError: the C interface
+// would take it modulo 32, a different register from the one meant.
+int register_arg(py::handle value, RegisterKind kind, const char *function, const char *name);
 
 // A 32-bit word: an integer in -2**31 .. 2**32-1, so that either view of the
 // word is accepted (-1 and 0xFFFFFFFF are the same word).
@@ -36,6 +47,15 @@ long long ranged_arg(py::handle value, long long lo, long long hi, const char *f
 // `writable` says so.
 py::array checked_uint32_array(py::handle value, int ndim, py::ssize_t columns, bool writable, const char *function,
                                const char *name);
+
+// `value` as a numpy array (TypeError if it is none).
+py::array array_arg(py::handle value, const char *function, const char *name);
+
+// That `array` is C-contiguous, aligned and, when `writable` says so, writable.
+void check_layout(const py::array &array, bool writable, const char *function, const char *name);
+
+// "function: name must be " (the start of every message here).
+std::string must_be(const char *function, const char *name);
 
 } // namespace psx_gte_python
 

@@ -88,12 +88,12 @@ py::tuple tuple_of(const std::vector<const char *> &names) {
 
 void bind_facts(py::module_ &m) {
     m.def(
-        "data_register_name", [](py::handle reg) { return std::string(psx_gte_data_register_name(register_arg(reg, "data_register_name", "reg"))); },
-        "data_register_name(reg, /)\n--\n\nThe mnemonic of data register `reg` (modulo 32): \"VXY0\" ... \"LZCR\".");
+        "data_register_name", [](py::handle reg) { return std::string(psx_gte_data_register_name(register_arg(reg, RegisterKind::data, "data_register_name", "reg"))); },
+        "data_register_name(reg, /)\n--\n\nThe mnemonic of data register `reg` (0..31): \"VXY0\" ... \"LZCR\".");
     m.def(
         "control_register_name",
-        [](py::handle reg) { return std::string(psx_gte_control_register_name(register_arg(reg, "control_register_name", "reg"))); },
-        "control_register_name(reg, /)\n--\n\nThe mnemonic of control register `reg` (modulo 32): \"RT11RT12\" ... \"FLAG\".");
+        [](py::handle reg) { return std::string(psx_gte_control_register_name(register_arg(reg, RegisterKind::ctrl, "control_register_name", "reg"))); },
+        "control_register_name(reg, /)\n--\n\nThe mnemonic of control register `reg` (0..31): \"RT11RT12\" ... \"FLAG\".");
     m.def(
         "flag_bit_name",
         [](py::handle bit) {

@@ -6,6 +6,7 @@
 #include "bindings.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -83,37 +84,40 @@ py::object hook_arg(py::handle fn, const char *function) {
     return py::reinterpret_borrow<py::object>(fn);
 }
 
+// A copy, read-only so that a write into it raises instead of changing nothing.
 py::array_t<uint32_t> state_copy(const Gte &g) {
     py::array_t<uint32_t> words(64);
     std::memcpy(words.mutable_data(), &g.s, sizeof g.s);
+    py::detail::array_proxy(words.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return words;
 }
 
 // 64 words from a uint32 array of shape (64,) or a sequence of 64 integers,
 // all checked before any is stored.
-void load_state(Gte &g, py::handle words) {
+void store_words(Gte &g, py::handle words, const char *function) {
     std::array<uint32_t, 64> w{};
     if (py::isinstance<py::array>(words)) {
         auto array = py::reinterpret_borrow<py::array>(words);
-        if (!array.dtype().equal(py::dtype::of<uint32_t>()))
-            throw py::value_error("load_state: state must be of dtype uint32 (native byte order), got " +
+        if (!array.dtype().equal(py::dtype::of<uint32_t>()) && !array.dtype().equal(py::dtype::of<int32_t>()))
+            throw py::value_error(must_be(function, "state") + "of dtype uint32 or int32 (native byte order), got " +
                                   py::str(array.dtype()).cast<std::string>());
         if (array.ndim() != 1 || array.shape(0) != 64)
-            throw py::value_error("load_state: state must be of shape (64,), got " +
+            throw py::value_error(must_be(function, "state") + "of shape (64,), got " +
                                   py::str(words.attr("shape")).cast<std::string>());
+        // int32 words are the same bytes: read either as uint32.
         const auto view = py::reinterpret_borrow<py::array_t<uint32_t>>(array).unchecked<1>();
         for (py::ssize_t i = 0; i < 64; ++i)
             w[static_cast<size_t>(i)] = view(i);
     } else if (PySequence_Check(words.ptr()) && !py::isinstance<py::str>(words) && !py::isinstance<py::bytes>(words)) {
         const auto seq = py::reinterpret_borrow<py::sequence>(words);
         if (seq.size() != 64)
-            throw py::value_error("load_state: state must hold 64 words, got " + std::to_string(seq.size()));
+            throw py::value_error(must_be(function, "state") + "a sequence of 64 words, got " + std::to_string(seq.size()));
         for (size_t i = 0; i < 64; ++i) {
             const std::string name = "state[" + std::to_string(i) + "]";
-            w[i] = word_arg(seq[i], "load_state", name.c_str());
+            w[i] = word_arg(seq[i], function, name.c_str());
         }
     } else {
-        throw py::type_error(std::string("load_state: state must be a uint32 array or a sequence of 64 integers, got ") +
+        throw py::type_error(must_be(function, "state") + "a uint32 array or a sequence of 64 integers, got " +
                              Py_TYPE(words.ptr())->tp_name);
     }
     std::memcpy(&g.s, w.data(), sizeof g.s);
@@ -121,13 +125,47 @@ void load_state(Gte &g, py::handle words) {
 
 Gte copy(const Gte &g) { return g; }
 
-// The register moves, each through its C function, with errors naming it.
-template <uint32_t (*Read)(const psx_gte_state *, int)> auto reader(const char *name) {
-    return [name](const Gte &g, py::handle reg) { return Read(&g.s, register_arg(reg, name, "reg")); };
+Gte from_state(py::handle state) {
+    Gte g;
+    if (!state.is_none())
+        store_words(g, state, "Gte");
+    return g;
 }
-template <void (*Write)(psx_gte_state *, int, uint32_t)> auto writer(const char *name) {
-    return [name](Gte &g, py::handle reg, py::handle value) {
-        const int r = register_arg(reg, name, "reg");
+
+// Registers only: hooks are not pickled.
+py::tuple get_state(const Gte &g) {
+    py::list words;
+    for (const int32_t *r : {g.s.data, g.s.ctrl})
+        for (size_t i = 0; i < 32; ++i)
+            words.append(static_cast<uint32_t>(r[i]));
+    return py::make_tuple(words);
+}
+
+Gte set_state(const py::tuple &t) {
+    if (t.size() != 1)
+        throw py::value_error("Gte.__setstate__: state must be a tuple of one list of 64 words");
+    return from_state(t[0]);
+}
+
+// A few registers a reader looks at first, as the CPU reads them, and the hooks.
+std::string repr(const Gte &g) {
+    const char *hooks = g.vertex_hook ? (g.precise_hook ? "vertex, precise" : "vertex") : (g.precise_hook ? "precise" : "none");
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "<psx_gte.Gte SXY2=0x%08x SZ3=0x%04x IR1=0x%08x IR2=0x%08x IR3=0x%08x MAC0=0x%08x FLAG=0x%08x hooks: %s>",
+                  psx_gte_read_data(&g.s, 14), psx_gte_read_data(&g.s, 19), psx_gte_read_data(&g.s, 9),
+                  psx_gte_read_data(&g.s, 10), psx_gte_read_data(&g.s, 11), psx_gte_read_data(&g.s, 24),
+                  psx_gte_read_ctrl(&g.s, 31), hooks);
+    return text;
+}
+
+// The register moves, each through its C function, with errors naming it.
+template <uint32_t (*Read)(const psx_gte_state *, int)> auto reader(RegisterKind kind, const char *name) {
+    return [kind, name](const Gte &g, py::handle reg) { return Read(&g.s, register_arg(reg, kind, name, "reg")); };
+}
+template <void (*Write)(psx_gte_state *, int, uint32_t)> auto writer(RegisterKind kind, const char *name) {
+    return [kind, name](Gte &g, py::handle reg, py::handle value) {
+        const int r = register_arg(reg, kind, name, "reg");
         Write(&g.s, r, word_arg(value, name, "value"));
     };
 }
@@ -173,30 +211,36 @@ void bind_gte(py::module_ &m) {
                     "One GTE: 32 data and 32 control registers, all 0 when made, and this object's\n"
                     "vertex hooks. The methods map the CPU's coprocessor instructions: MTC2/LWC2 is\n"
                     "write_data, MFC2/SWC2 read_data, CTC2 write_ctrl, CFC2 read_ctrl, COP2 command.\n\n"
-                    "Register numbers are integers taken modulo 32, as the hardware's 5-bit register\n"
-                    "field takes them (32 is 0, -1 is 31); Data and Ctrl name them. Values and command\n"
+                    "Register numbers are 0..31, Data and Ctrl naming them: a Ctrl member where a data\n"
+                    "register is meant (or the reverse) is a TypeError, a number outside 0..31 a\n"
+                    "ValueError. Values and command\n"
                     "words are integers in -2**31 .. 2**32-1 (-1 and 0xFFFFFFFF are the same word);\n"
                     "everything read back is unsigned. An object must not be used by two threads at once;\n"
-                    "distinct objects are independent.")
-        .def(py::init<>(), "__init__(self, /)\n--\n\nA new coprocessor, every register 0, no hooks.")
+                    "distinct objects are independent. Objects pickle with their registers, not their hooks.")
+        .def(py::init(&from_state), py::arg("state") = py::none(),
+             "__init__(self, state=None)\n--\n\n"
+             "A new coprocessor without hooks: every register 0, or the 64 words `state` holds,\n"
+             "stored as load_state stores them.")
+        .def("__repr__", &repr)
+        .def(py::pickle(&get_state, &set_state))
         .def(
             "reset", [](Gte &g) { psx_gte_reset(&g.s); },
             "reset(self, /)\n--\n\nSets all 64 registers to 0. The hooks stay set.")
-        .def("read_data", reader<psx_gte_read_data>("read_data"),
+        .def("read_data", reader<psx_gte_read_data>(RegisterKind::data, "read_data"),
             "read_data(self, reg, /)\n--\n\n"
             "Data register `reg` as the CPU reads it (MFC2, SWC2): VZ0-VZ2 and IR0-IR3\n"
             "sign-extended from 16 bits, OTZ and SZ0-SZ3 zero-extended, SXYP returns SXY2, IRGB\n"
             "and ORGB the 15-bit colour packed from IR1-IR3, the others the stored word.")
-        .def("write_data", writer<psx_gte_write_data>("write_data"),
+        .def("write_data", writer<psx_gte_write_data>(RegisterKind::data, "write_data"),
             "write_data(self, reg, value, /)\n--\n\n"
             "Writes data register `reg` (MTC2, LWC2): the word is stored whole, except that SXYP\n"
             "pushes the screen XY FIFO, IRGB also sets IR1-IR3 from its 5-bit fields, LZCS also\n"
             "sets LZCR to its leading-bit count, and ORGB and LZCR ignore the write.")
-        .def("read_ctrl", reader<psx_gte_read_ctrl>("read_ctrl"),
+        .def("read_ctrl", reader<psx_gte_read_ctrl>(RegisterKind::ctrl, "read_ctrl"),
             "read_ctrl(self, reg, /)\n--\n\n"
             "Control register `reg` (CFC2): RT33, L33, LB3, H, DQA, ZSF3 and ZSF4 sign-extended\n"
             "from 16 bits (H too: the hardware reads it that way), the others the stored word.")
-        .def("write_ctrl", writer<psx_gte_write_ctrl>("write_ctrl"),
+        .def("write_ctrl", writer<psx_gte_write_ctrl>(RegisterKind::ctrl, "write_ctrl"),
             "write_ctrl(self, reg, value, /)\n--\n\n"
             "Writes control register `reg` (CTC2), the word whole, except FLAG: it keeps bits\n"
             "12-30 of the value and recomputes bit 31 from them.")
@@ -209,10 +253,11 @@ void bind_gte(py::module_ &m) {
              "raises, the command still runs to its end (the hardware cannot stop halfway), the\n"
              "rest of its hook calls are skipped, and the exception comes out of command().")
         .def_property_readonly("state", &state_copy,
-                               "The 64 stored words as a new numpy uint32 array: data registers 0-31, then\n"
-                               "control registers 0-31. A copy: changing it changes nothing here (load_state\n"
-                               "stores one back). Rows of the arrays psx_gte.run takes have this layout.")
-        .def("load_state", &load_state,
+                               "The 64 stored words as a new read-only numpy uint32 array: data registers 0-31,\n"
+                               "then control registers 0-31. A copy, read-only so that a stray write raises:\n"
+                               "load_state stores words, and gte.state.copy() is an array to change. Rows of\n"
+                               "the arrays psx_gte.run takes have this layout.")
+        .def("load_state", [](Gte &g, py::handle state) { store_words(g, state, "load_state"); },
              "load_state(self, state, /)\n--\n\n"
              "Stores 64 words as `state` gives them (a uint32 array of shape (64,), or a\n"
              "sequence of 64 integers), verbatim: a whole-record copy, not 64 register writes,\n"
@@ -229,8 +274,9 @@ void bind_gte(py::module_ &m) {
             "Sets this object's vertex hook, or clears it with None: RTPS and RTPT call\n"
             "hook(vx, vy, vz, sx2, sy2) after each vertex, with the vertex as read (signed\n"
             "16-bit) and the screen point just stored (-0x400..0x3FF). The hook may read this\n"
-            "object's registers (FLAG reads 0 until the command ends) and run commands on\n"
-            "other objects, whose own hooks apply to them.")
+            "object's registers (FLAG reads 0 until the command ends), run commands on other\n"
+            "objects, whose own hooks apply to them, and run commands on this object: the\n"
+            "outer command then goes on with the registers the inner one left.")
         .def(
             "set_precise_vertex_hook", [](Gte &g, py::handle fn) { g.precise_hook = hook_arg(fn, "set_precise_vertex_hook"); },
             "set_precise_vertex_hook(self, hook, /)\n--\n\n"

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import psx_gte
-from psx_gte import Gte
+from psx_gte import Col, Ctrl, Data, Flag, Gte
 
 gte = Gte()
 records = np.zeros((2, 64), np.uint32)
@@ -25,6 +25,16 @@ CASES = [
     (lambda: gte.set_vertex_hook(5), TypeError, "set_vertex_hook: hook must be callable or None, got int"),
     (lambda: psx_gte.run(records.tolist(), 1), TypeError, "run: states must be a numpy.ndarray, got list"),
     (lambda: psx_gte.run(records, 1.0), TypeError, "run: word must be an integer"),
+    # A register of the other kind, or a number that is no register: the C interface would take it modulo 32.
+    (lambda: gte.read_data(Ctrl.FLAG), TypeError, r"read_data: reg must be a data register \(Data or 0\.\.31\), got <Ctrl.FLAG: 31>"),
+    (lambda: gte.write_ctrl(Data.SXY2, 1), TypeError, r"write_ctrl: reg must be a control register \(Ctrl or 0\.\.31\), got <Data.SXY2: 14>"),
+    (lambda: gte.write_data(Col.H, 1), TypeError, "write_data: reg must be a data register .*got <Col.H: 58>"),
+    (lambda: gte.read_ctrl(Flag.ERROR), TypeError, "read_ctrl: reg must be a control register"),
+    (lambda: psx_gte.control_register_name(Data.VZ0), TypeError, "control_register_name: reg must be a control register"),
+    (lambda: gte.read_data(40), ValueError, r"read_data: reg must be in 0\.\.31, got 40"),
+    (lambda: gte.write_data(2**70, 7), ValueError, r"write_data: reg must be in 0\.\.31, got 1180591620717411303424"),
+    (lambda: gte.write_ctrl(-1, 0), ValueError, r"write_ctrl: reg must be in 0\.\.31, got -1"),
+    (lambda: psx_gte.data_register_name(np.int64(32)), ValueError, r"data_register_name: reg must be in 0\.\.31, got 32"),
     # Integers out of range: ValueError.
     (lambda: gte.write_data(0, 2**32), ValueError, r"write_data: value must be a 32-bit word, -2\*\*31 .. 2\*\*32-1, got 4294967296"),
     (lambda: gte.write_ctrl(0, -(2**31) - 1), ValueError, "write_ctrl: value must be a 32-bit word, .* got -2147483649"),
@@ -33,15 +43,25 @@ CASES = [
     (lambda: psx_gte.word(64), ValueError, r"word: op must be in 0\.\.63, got 64"),
     (lambda: psx_gte.word(1, sf=2), ValueError, r"word: sf must be in 0\.\.1, got 2"),
     (lambda: psx_gte.word(1, cv=-1), ValueError, r"word: cv must be in 0\.\.3, got -1"),
-    (lambda: gte.load_state([0] * 65), ValueError, "load_state: state must hold 64 words, got 65"),
+    (lambda: gte.load_state([0] * 65), ValueError, "load_state: state must be a sequence of 64 words, got 65"),
+    (lambda: Gte([0] * 63), ValueError, "Gte: state must be a sequence of 64 words, got 63"),
+    (lambda: Gte(state=np.zeros(64, np.float64)), ValueError, "Gte: state must be of dtype uint32 or int32"),
     (lambda: gte.load_state([0] * 63 + [2**32]), ValueError, r"load_state: state\[63\] must be a 32-bit word"),
     # Arrays of the wrong shape, dtype or layout: ValueError.
     (lambda: gte.load_state(np.zeros(64, np.int64)), ValueError, "load_state: state must be of dtype uint32 .*got int64"),
     (lambda: gte.load_state(np.zeros((2, 32), np.uint32)), ValueError, r"load_state: state must be of shape \(64,\), got \(2, 32\)"),
     (lambda: psx_gte.run(np.zeros((2, 63), np.uint32), 1), ValueError, r"run: states must be of shape \(N, 64\), got \(2, 63\)"),
     (lambda: psx_gte.run(np.zeros(64, np.uint32), 1), ValueError, r"run: states must be of shape \(N, 64\), got \(64,\)"),
-    (lambda: psx_gte.run(np.zeros((2, 64), np.int32), 1), ValueError, "run: states must be of dtype uint32 .*got int32"),
-    (lambda: psx_gte.run(np.zeros((2, 64), ">u4"), 1), ValueError, r"run: states must be of dtype uint32 \(native byte order\), got >u4"),
+    (lambda: psx_gte.run(np.zeros((2, 64), np.int64), 1), ValueError, r"run: states must be of dtype uint32 or int32 .*got int64 \(states.astype\(np.uint32\) makes a copy"),
+    (lambda: psx_gte.run(np.zeros((2, 64), ">u4"), 1), ValueError, r"run: states must be of dtype uint32 or int32 \(native byte order\) or psx_gte.RECORD, got >u4"),
+    (lambda: psx_gte.run(np.zeros((2, 1), psx_gte.RECORD), 1), ValueError, r"run: states must be of shape \(N,\) as psx_gte.RECORD, got \(2, 1\)"),
+    (lambda: psx_gte.run(records, 1, precise=np.zeros((2, 3), np.int64)), ValueError, "run: precise must be of dtype psx_gte.PRECISE_VERTEX, got int64"),
+    (lambda: psx_gte.run(records, 1, precise=np.zeros((2, 1), psx_gte.PRECISE_VERTEX)), ValueError, r"run: precise must be of shape \(2, 3\), one row per record, got \(2, 1\)"),
+    (lambda: psx_gte.run(records, 1, precise=np.zeros((3, 2), psx_gte.PRECISE_VERTEX).T), ValueError, "run: precise must be C-contiguous"),
+    (lambda: psx_gte.run(records, 1, precise=[]), TypeError, "run: precise must be a numpy.ndarray, got list"),
+    (lambda: psx_gte.pack16([0x10000], 0), ValueError, r"pack16: lo must be 16-bit values, -0x8000 \.\. 0xFFFF, got 65536 \.\. 65536"),
+    (lambda: psx_gte.pack16(0, [1.0]), ValueError, "pack16: hi must be an array of integers, got dtype float64"),
+    (lambda: psx_gte.halves([2**32]), ValueError, r"halves: words must hold 32-bit words"),
     (lambda: psx_gte.run(np.zeros((64, 2), np.uint32).T, 1), ValueError, "run: states must be C-contiguous"),
     (lambda: psx_gte.run(np.zeros((2, 128), np.uint32)[:, ::2], 1), ValueError, "run: states must be C-contiguous"),
     (lambda: psx_gte.run(np.frombuffer(bytes(513), np.uint32, 128, 1).reshape(2, 64), 1), ValueError, "run: states must be aligned"),

@@ -5,6 +5,8 @@ import subprocess
 import sys
 from pathlib import Path
 
+import pytest
+
 EXAMPLES = Path(__file__).resolve().parents[1] / "examples"
 
 
@@ -29,6 +31,7 @@ def test_your_gte_reports_a_planted_fault_by_register_and_flag_bit(suite_dir):
 
 
 def test_divider_plot_over_a_sample_of_divisors(tmp_path):
+    pytest.importorskip("matplotlib", reason="the divider plot needs matplotlib (Debian: apt-get install python3-matplotlib)")
     out = tmp_path / "divider.png"
     result = subprocess.run([sys.executable, str(EXAMPLES / "divider_error.py"), "--step", "509", "--out", str(out)],
                             capture_output=True, text=True)

@@ -10,10 +10,8 @@ from psx_gte import Ctrl, Cv, Data, Flag, Mx, Op, V, describe_command, disassemb
 
 
 def test_names_and_version():
-    assert [data_name for data_name in (psx_gte.data_register_name(r) for r in (0, 14, 31, 46))] == [
-        "VXY0", "SXY2", "LZCR", "SXY2"
-    ]
-    assert psx_gte.control_register_name(-1) == "FLAG" and Ctrl.FLAG == 31 and Data.SXY2 == 14
+    assert [psx_gte.data_register_name(r) for r in (0, 14, 31, Data.SXY2)] == ["VXY0", "SXY2", "LZCR", "SXY2"]
+    assert psx_gte.control_register_name(31) == "FLAG" and Ctrl.FLAG == 31 and Data.SXY2 == 14
     assert [psx_gte.flag_bit_name(b) for b in (31, 30, 17, 12)] == ["ERROR", "MAC1_POS", "DIV_OVERFLOW", "IR0_SAT"]
     assert [psx_gte.flag_bit_name(b) for b in (0, 11, 32, -1, 2**80)] == [None] * 5
     assert all(Flag(1 << b).name == psx_gte.flag_bit_name(b) for b in range(12, 32))
@@ -89,3 +87,23 @@ def test_register_masks_hold_on_random_records(op):
         shaken[:, ~reads] = rng.integers(0, 2**32, size=(256, int((~reads).sum())), dtype=np.uint32)
         psx_gte.run(shaken, w)
         np.testing.assert_array_equal(shaken[:, writes], after[:, writes])
+
+
+def test_flag_str_names_its_bits_and_command_info_shows_masks_in_hex():
+    assert str(Flag(0x8002_0000)) == "ERROR|DIV_OVERFLOW" and str(Flag(0)) == "0"
+    assert str(Flag.ERROR | Flag.IR0_SAT | 1) == "ERROR|IR0_SAT|0x1"
+    text = repr(describe_command(word(Op.RTPS, sf=1)))
+    assert text.startswith("CommandInfo(mnemonic='RTPS', opcode=1, cycles=15, fields=('sf', 'lm'), data_reads=0x")
+    assert "ctrl_writes=0x80000000" in text and text.endswith("mx=None, v=None, cv=None)")
+    assert describe_command(np.uint32(Op.NCLIP)).mnemonic == "NCLIP"
+
+
+def test_help_shows_signatures_and_nothing_of_the_binding():
+    import pydoc
+
+    text = pydoc.render_doc(psx_gte, renderer=pydoc.plaintext)
+    assert "PyCapsule" not in text and "pybind11" not in text.split("CLASSES")[0]
+    for signature in ("word(op, *, sf=0, lm=0, mx=0, v=0, cv=0)", "run(states, word, /, *, precise=None)",
+                      "unr_divide(n, d, /)", "disassemble(word, /)"):
+        assert signature in pydoc.render_doc(getattr(psx_gte, signature.split("(")[0]), renderer=pydoc.plaintext)
+    assert "__init__(self, state=None)" in pydoc.render_doc(psx_gte.Gte, renderer=pydoc.plaintext)

@@ -2,6 +2,7 @@
 
 import copy
 import gc
+import pickle
 import sys
 import threading
 import weakref
@@ -10,7 +11,7 @@ import numpy as np
 import pytest
 
 import psx_gte
-from psx_gte import Ctrl, Data, Flag, Gte, Op, word
+from psx_gte import Col, Ctrl, Data, Flag, Gte, Op, word
 
 RTPS = word(Op.RTPS, sf=1)
 RTPT = word(Op.RTPT, sf=1)
@@ -81,13 +82,12 @@ def test_control_registers_and_flag_write():
     assert gte.read_ctrl(Ctrl.FLAG) == Flag.IR0_SAT
 
 
-@pytest.mark.parametrize("alias, reg", [(32, 0), (-5, 27), (-32, 0), (2**70 + 14, 14), (np.int64(46), 14)])
-def test_register_numbers_are_taken_modulo_32(alias, reg):
+@pytest.mark.parametrize("reg", [0, 30, np.int64(14), np.uint8(26), Data.SXY2])
+def test_registers_by_number_or_name(reg):
     gte = Gte()
-    gte.write_data(alias, 0x1234_5678)
-    gte.write_ctrl(alias, 0x4321)
-    assert gte.read_data(reg) == 0x1234_5678 and gte.read_data(alias) == 0x1234_5678
-    assert gte.read_ctrl(reg) == 0x4321 and gte.read_ctrl(alias) == 0x4321
+    gte.write_data(reg, 0x1234_5678)
+    gte.write_ctrl(int(reg), 0x4321)  # a Data member is no control register: a plain number is
+    assert gte.state[int(reg)] == 0x1234_5678 and gte.state[32 + int(reg)] == 0x4321
 
 
 def test_negative_words_are_the_same_words():
@@ -103,9 +103,13 @@ def test_state_load_state_copy_and_reset():
     put_vertex(gte, 0, -7, 9, 600)
     state = gte.state
     assert state.dtype == np.uint32 and state.shape == (64,)
-    assert state[Data.VZ0] == 600 and state[32 + Ctrl.H] == 1000
-    state[Data.VZ0] = 1  # a copy: the object is unchanged
+    assert state[Data.VZ0] == 600 and state[Col.H] == 1000
+    with pytest.raises(ValueError, match="read-only"):
+        state[Data.VZ0] = 1  # a stray write raises rather than change a copy
+    editable = gte.state.copy()
+    editable[Data.VZ0] = 1
     assert gte.read_data(Data.VZ0) == 600
+    assert Gte(editable).read_data(Data.VZ0) == 1 and Gte(state=None).state.sum() == 0
 
     twin = gte.copy()
     twin.command(RTPS)
@@ -122,6 +126,22 @@ def test_state_load_state_copy_and_reset():
     assert other.state.tolist() == list(range(63, -1, -1))
     other.reset()
     assert not other.state.any()
+
+
+def test_pickles_keep_registers_not_hooks_and_repr_shows_registers():
+    gte = camera(Gte())
+    put_vertex(gte, 0, 100, 50, 1000)
+    gte.command(RTPS)
+    gte.set_vertex_hook(print)
+    assert repr(gte) == (
+        "<psx_gte.Gte SXY2=0x00aa0104 SZ3=0x03e8 IR1=0x00000064 IR2=0x00000032 IR3=0x000003e8 "
+        "MAC0=0x00000000 FLAG=0x00000000 hooks: vertex>"
+    )
+    restored = pickle.loads(pickle.dumps(gte))
+    assert np.array_equal(restored.state, gte.state)
+    assert repr(restored).endswith("hooks: none>")
+    gte.set_precise_vertex_hook(print)
+    assert repr(gte).endswith("hooks: vertex, precise>")
 
 
 def test_load_state_checks_every_word_before_storing_any():
@@ -247,6 +267,29 @@ def test_a_hook_may_replace_itself_and_read_registers():
     gte.set_vertex_hook(first)
     gte.command(RTPT)
     assert seen == [("first", 1000, 0), ("second", 1), ("second", 2)]
+
+
+def test_a_hook_may_run_a_command_on_its_own_object():
+    # The inner command runs at once on the registers as they are; the outer one goes on
+    # with the registers the inner one left (AVSZ3 writes OTZ and MAC0, which RTPT does
+    # not read; RTPT's last vertex writes MAC0 again).
+    gte = camera(Gte())
+    for n in range(3):
+        put_vertex(gte, n, 10 * n, 0, 1000 + 100 * n)
+    gte.write_ctrl(Ctrl.ZSF3, 0x555)
+    reference = gte.copy()
+    reference.command(RTPT)
+    otz = []
+
+    def average_depth(*_):
+        gte.command(word(Op.AVSZ3))
+        otz.append(gte.read_data(Data.OTZ))
+
+    gte.set_vertex_hook(average_depth)
+    gte.command(RTPT)
+    assert otz == [333, 699, 1099]  # 0x555 / 0x1000 of the depth FIFO's last three, one vertex more each time
+    changed = np.flatnonzero(gte.state != reference.state)
+    assert changed.tolist() == [Data.OTZ] and gte.read_data(Data.OTZ) == otz[-1]
 
 
 def test_an_object_whose_hook_refers_to_it_is_collected():

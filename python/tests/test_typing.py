@@ -16,8 +16,8 @@ def mypy(*args):
 
 
 def test_stubs_match_the_runtime():
-    # The two modules with stubs: the compiled one, and the enums it names at import.
-    result = mypy("mypy.stubtest", "psx_gte._core", "psx_gte._enums", "--allowlist", str(HERE / "stubtest_allowlist.txt"))
+    # The modules with stubs: the compiled one, the enums it names at import, its functions.
+    result = mypy("mypy.stubtest", "psx_gte._core", "psx_gte._enums", "psx_gte._functions", "--allowlist", str(HERE / "stubtest_allowlist.txt"))
     assert result.returncode == 0, result.stdout + result.stderr
 
 

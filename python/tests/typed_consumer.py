@@ -6,7 +6,7 @@ import numpy as np
 import numpy.typing as npt
 
 import psx_gte
-from psx_gte import CommandInfo, Ctrl, Data, Flag, Gte, Op, PreciseVertex, word
+from psx_gte import PRECISE_VERTEX, RECORD, Col, CommandInfo, Ctrl, Data, Flag, Gte, Op, PreciseVertex, word
 
 gte = Gte()
 gte.write_ctrl(Ctrl.H, 1000)
@@ -27,6 +27,13 @@ gte.set_vertex_hook(None)
 
 records = np.zeros((4, 64), np.uint32)
 psx_gte.run(records, word(Op.NCDT, sf=1, lm=1))
+records[:, Col.H] = 1000
+records[:, Col.VXY0] = psx_gte.pack16(np.array([-1, 2, 3, 4]), 5)
+sx, sy = psx_gte.halves(records[:, Col.SXY2])
+precise = np.zeros((4, 3), PRECISE_VERTEX)
+psx_gte.run(records.view(RECORD)[:, 0], word(Op.RTPT), precise=precise)
+restored: Gte = Gte(records[0])
+flag_text: str = str(Flag.ERROR)
 quotients: npt.NDArray[np.uint32] = psx_gte.unr_divide_array(np.arange(10), 3)
 info: CommandInfo = psx_gte.describe_command(Op.MVMVA)
 mnemonic: Optional[str] = info.mnemonic
@@ -42,4 +49,5 @@ def one_argument(vx: int) -> None: ...
 gte.read_data("SXY2")  # type: ignore[arg-type]
 gte.set_vertex_hook(one_argument)  # type: ignore[arg-type]
 psx_gte.word(Op.RTPS, 1)  # type: ignore[misc]
+psx_gte.run(records, 1, np.zeros((4, 3), PRECISE_VERTEX))  # type: ignore[misc]
 bad: str = gte.read_ctrl(0)  # type: ignore[assignment]

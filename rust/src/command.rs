@@ -2,12 +2,13 @@
 //! each word (cycles, fields, registers read and written, disassembly).
 use std::fmt;
 use std::os::raw::c_char;
+use std::str::FromStr;
 
 use crate::ffi;
 use crate::registers::{module_str, CtrlReg, DataReg, RegSet};
 
 macro_rules! opcodes {
-    ($($name:ident = $opcode:literal),* $(,)?) => {
+    ($($name:ident = $opcode:literal, $cycles:literal;)*) => {
         /// The 22 commands the hardware recognises, by mnemonic; the
         /// discriminant is the opcode (bits 0-5 of the word). The other 42
         /// opcodes only clear FLAG.
@@ -24,32 +25,85 @@ macro_rules! opcodes {
             /// The command of a word (its bits 0-5), `None` for an
             /// unrecognised opcode.
             #[inline]
+            #[must_use]
             pub const fn from_word(word: u32) -> Option<Op> {
                 match word & OPCODE_MASK {
                     $($opcode => Some(Op::$name),)*
                     _ => None,
                 }
             }
+
+            /// CPU cycles (33.8688 MHz) the coprocessor is busy with the
+            /// command, whatever its fields: what [`command_cycles`] gives
+            /// for its words, in a constant.
+            ///
+            /// ```
+            /// use psx_gte::Op;
+            /// const FRAME: u32 = Op::RTPT.cycles() + Op::NCLIP.cycles() + Op::AVSZ3.cycles();
+            /// assert_eq!(FRAME, 36);
+            /// ```
+            #[must_use]
+            pub const fn cycles(self) -> u32 {
+                match self {
+                    $(Op::$name => $cycles,)*
+                }
+            }
+        }
+
+        /// The command of a mnemonic, as [`Op::mnemonic`] and `Display` give it.
+        impl FromStr for Op {
+            type Err = ParseOpError;
+            fn from_str(mnemonic: &str) -> Result<Op, ParseOpError> {
+                match mnemonic {
+                    $(stringify!($name) => Ok(Op::$name),)*
+                    _ => Err(ParseOpError(mnemonic.to_string())),
+                }
+            }
         }
     };
 }
 
+// Opcode, and CPU cycles (the module's tables; a test checks them against it).
 opcodes! {
-    RTPS = 0x01, NCLIP = 0x06, OP = 0x0C, DPCS = 0x10, INTPL = 0x11, MVMVA = 0x12,
-    NCDS = 0x13, CDP = 0x14, NCDT = 0x16, NCCS = 0x1B, CC = 0x1C, NCS = 0x1E,
-    NCT = 0x20, SQR = 0x28, DCPL = 0x29, DPCT = 0x2A, AVSZ3 = 0x2D, AVSZ4 = 0x2E,
-    RTPT = 0x30, GPF = 0x3D, GPL = 0x3E, NCCT = 0x3F,
+    RTPS = 0x01, 15; NCLIP = 0x06, 8; OP = 0x0C, 6; DPCS = 0x10, 8; INTPL = 0x11, 8; MVMVA = 0x12, 8;
+    NCDS = 0x13, 19; CDP = 0x14, 13; NCDT = 0x16, 44; NCCS = 0x1B, 17; CC = 0x1C, 11; NCS = 0x1E, 14;
+    NCT = 0x20, 30; SQR = 0x28, 5; DCPL = 0x29, 8; DPCT = 0x2A, 17; AVSZ3 = 0x2D, 5; AVSZ4 = 0x2E, 6;
+    RTPT = 0x30, 23; GPF = 0x3D, 5; GPL = 0x3E, 5; NCCT = 0x3F, 39;
 }
+
+/// A string that is no command's mnemonic, refused by `Op::from_str`.
+///
+/// ```
+/// use psx_gte::Op;
+/// assert_eq!("NCDT".parse::<Op>(), Ok(Op::NCDT));
+/// assert_eq!("ncdt".parse::<Op>().unwrap_err().to_string(), "\"ncdt\" is no GTE command (RTPS ... NCCT, in capitals)");
+/// ```
+#[derive(Clone, Debug, PartialEq, Eq)]
+pub struct ParseOpError(pub String);
+
+impl fmt::Display for ParseOpError {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        write!(f, "{:?} is no GTE command (RTPS ... NCCT, in capitals)", self.0)
+    }
+}
+
+impl std::error::Error for ParseOpError {}
 
 /// Bits 0-5 of a command word: the opcode.
 pub const OPCODE_MASK: u32 = 0x3F;
 
 impl Op {
     /// The opcode, bits 0-5 of the word.
+    #[must_use]
     pub const fn opcode(self) -> u32 {
         self as u32
     }
     /// The mnemonic, as the module names it (`"RTPS"`).
+    ///
+    /// # Panics
+    ///
+    /// Never: the module names every command.
+    #[must_use]
     pub fn mnemonic(self) -> &'static str {
         describe_command(self.opcode()).mnemonic.expect("a recognised opcode has a mnemonic")
     }
@@ -82,6 +136,7 @@ impl Field {
     pub const ALL: [Field; 5] = [Field::SF, Field::LM, Field::MX, Field::V, Field::CV];
 
     /// The field's lowest bit.
+    #[must_use]
     pub const fn shift(self) -> u32 {
         match self {
             Field::SF => 19,
@@ -92,6 +147,7 @@ impl Field {
         }
     }
     /// The field's bits in the word.
+    #[must_use]
     pub const fn mask(self) -> u32 {
         let width = match self {
             Field::SF | Field::LM => 1,
@@ -100,6 +156,7 @@ impl Field {
         ((1 << width) - 1) << self.shift()
     }
     /// The field's value in `word`.
+    #[must_use]
     pub const fn of(self, word: u32) -> u32 {
         (word & self.mask()) >> self.shift()
     }
@@ -111,14 +168,17 @@ pub struct Fields(u32);
 
 impl Fields {
     /// The set of the fields whose bits `mask` covers.
+    #[must_use]
     pub const fn from_mask(mask: u32) -> Fields {
         Fields(mask)
     }
     /// The fields' bits in a command word.
+    #[must_use]
     pub const fn mask(self) -> u32 {
         self.0
     }
     /// Whether the set holds `field`.
+    #[must_use]
     pub const fn contains(self, field: Field) -> bool {
         self.0 & field.mask() != 0
     }
@@ -148,10 +208,12 @@ macro_rules! operand {
             pub const ALL: [$name; 4] = [$($name::$value),*];
 
             /// The operand a word's field names.
+            #[must_use]
             pub const fn from_word(word: u32) -> $name {
                 $name::ALL[Field::$field.of(word) as usize]
             }
             /// The name a disassembly gives it, as the module has it.
+            #[must_use]
             pub fn name(self) -> &'static str {
                 let word = Op::MVMVA.opcode() | (self as u32) << Field::$field.shift();
                 describe_name(word, Field::$field).expect("MVMVA names its operands")
@@ -226,7 +288,17 @@ fn describe_name(word: u32, field: Field) -> Option<&'static str> {
 /// assert_eq!(mvmva.to_string(), "MVMVA sf=1 lm=0 mx=LLM v=IR cv=NONE");
 /// assert_eq!(Command::decode(mvmva.word()), Some(mvmva));
 /// ```
+///
+/// A builder method returns the changed command; a call whose result is
+/// dropped warns (here denied):
+///
+/// ```compile_fail
+/// #![deny(unused_must_use)]
+/// let rtps = psx_gte::Command::new(psx_gte::Op::RTPS);
+/// rtps.sf(true); // rtps itself is unchanged
+/// ```
 #[derive(Clone, Copy, Debug, PartialEq, Eq, Hash)]
+#[must_use = "a Command is a value: its builder methods return the changed command"]
 pub struct Command {
     op: Op,
     sf: bool,
@@ -254,10 +326,17 @@ impl Command {
         Command { lm, ..self }
     }
     /// The command.
+    #[must_use]
     pub const fn op(self) -> Op {
         self.op
     }
+    /// The CPU cycles of the command, as [`Op::cycles`] gives them.
+    #[must_use]
+    pub const fn cycles(self) -> u32 {
+        self.op.cycles()
+    }
     /// The command word.
+    #[must_use]
     pub const fn word(self) -> u32 {
         let mut word = self.op as u32 | (self.sf as u32) << Field::SF.shift() | (self.lm as u32) << Field::LM.shift();
         if let Op::MVMVA = self.op {
@@ -270,6 +349,7 @@ impl Command {
     /// The command a word runs, with its sf and lm and MVMVA's operands;
     /// `None` for an unrecognised opcode. The word's other bits, which every
     /// command ignores, are dropped.
+    #[must_use]
     pub const fn decode(word: u32) -> Option<Command> {
         let op = match Op::from_word(word) {
             Some(op) => op,
@@ -369,6 +449,7 @@ fn raw_info(word: u32) -> (bool, ffi::psx_gte_command_info) {
 /// assert_eq!((unrecognised.op, unrecognised.cycles), (None, 0));
 /// assert_eq!(unrecognised.ctrl_writes.iter().collect::<Vec<_>>(), [CtrlReg::FLAG]);
 /// ```
+#[must_use]
 pub fn describe_command(word: u32) -> CommandInfo {
     let (recognised, info) = raw_info(word);
     let mvmva = !info.mx.is_null();
@@ -397,6 +478,7 @@ pub fn describe_command(word: u32) -> CommandInfo {
 /// assert_eq!(command_cycles(0x3C), 0);
 /// ```
 #[inline]
+#[must_use]
 pub fn command_cycles(word: u32) -> u32 {
     // SAFETY: every word is valid input.
     unsafe { ffi::psx_gte_command_cycles(word) }
@@ -405,16 +487,21 @@ pub fn command_cycles(word: u32) -> u32 {
 /// A readable form of a command word: the mnemonic and every field the
 /// command reads.
 ///
+/// # Panics
+///
+/// Never: the module's disassembly is ASCII.
+///
 /// ```
 /// assert_eq!(psx_gte::disassemble(0x0008_0001), "RTPS sf=1 lm=0");
 /// assert_eq!(psx_gte::disassemble(0x06), "NCLIP");
 /// assert_eq!(psx_gte::disassemble(0x3C), "UNRECOGNISED op=0x3c");
 /// ```
+#[must_use]
 pub fn disassemble(word: u32) -> String {
     let mut buf = vec![0u8; 64];
     loop {
         // SAFETY: writes at most buf.len() bytes, terminated, into buf.
-        let len = unsafe { ffi::psx_gte_disassemble(word, buf.as_mut_ptr() as *mut c_char, buf.len()) };
+        let len = unsafe { ffi::psx_gte_disassemble(word, buf.as_mut_ptr().cast::<c_char>(), buf.len()) };
         if len < buf.len() {
             buf.truncate(len);
             return String::from_utf8(buf).expect("the module's disassembly is ASCII");

@@ -70,32 +70,39 @@ impl Flag {
     pub const WRITE_MASK: Flag = Flag(0x7FFF_F000);
 
     /// No bit set.
+    #[must_use]
     pub const fn empty() -> Flag {
         Flag(0)
     }
     /// The flag of these bits, all of them kept.
+    #[must_use]
     pub const fn from_bits(bits: u32) -> Flag {
         Flag(bits)
     }
     /// The register's word.
+    #[must_use]
     pub const fn bits(self) -> u32 {
         self.0
     }
     /// Whether no bit is set.
+    #[must_use]
     pub const fn is_empty(self) -> bool {
         self.0 == 0
     }
     /// Whether every bit of `other` is set here.
+    #[must_use]
     pub const fn contains(self, other: Flag) -> bool {
         self.0 & other.0 == other.0
     }
     /// Whether any bit of `other` is set here.
+    #[must_use]
     pub const fn intersects(self, other: Flag) -> bool {
         self.0 & other.0 != 0
     }
     /// The name of bit `bit` (12-31) as the constants have it: `"ERROR"` for
     /// 31 ... `"IR0_SAT"` for 12; `None` for bits 0-11, which are always 0,
     /// and above 31.
+    #[must_use]
     pub fn bit_name(bit: u32) -> Option<&'static str> {
         // SAFETY: takes any number; returns null or a static string.
         module_str(unsafe { ffi::psx_gte_flag_bit_name(bit) })
@@ -107,11 +114,18 @@ impl Flag {
     }
 }
 
-impl fmt::Debug for Flag {
+/// The names of the bits set, highest first: `ERROR | IR1_SAT`; `0` when
+/// none is, and a bit without a name (0-11) in hexadecimal.
+///
+/// ```
+/// use psx_gte::Flag;
+/// assert_eq!(Flag::from_bits(0x8002_0000).to_string(), "ERROR | DIV_OVERFLOW");
+/// assert_eq!(Flag::empty().to_string(), "0");
+/// ```
+impl fmt::Display for Flag {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        f.write_str("Flag(")?;
         if self.is_empty() {
-            f.write_str("0")?;
+            return f.write_str("0");
         }
         for (i, (bit, name)) in self.iter().enumerate() {
             if i > 0 {
@@ -122,7 +136,14 @@ impl fmt::Debug for Flag {
                 None => write!(f, "{:#x}", bit.0)?,
             }
         }
-        f.write_str(")")
+        Ok(())
+    }
+}
+
+/// `Flag(` and the bits as `Display` names them, `)`.
+impl fmt::Debug for Flag {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        write!(f, "Flag({self})")
     }
 }
 

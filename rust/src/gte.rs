@@ -5,14 +5,15 @@ use std::os::raw::c_int;
 use crate::command::Op;
 use crate::ffi;
 use crate::flag::Flag;
-use crate::hooks::{Hooks, PreciseVertex, Vertex};
+use crate::hooks::{run_with, Hooks, PreciseVertex, Vertex, VertexHooks};
 use crate::registers::{CtrlReg, DataReg};
 
 /// One GTE: its 64 registers, and the hooks its RTPS and RTPT call.
 ///
 /// Nothing else is kept: a `Gte` is as cheap to create and copy as its
 /// 256-byte record, and any number of them may run on any number of threads
-/// (`Gte` is `Send` and `Sync`; a command takes `&mut self`).
+/// (`Gte` is `Send` and `Sync`; a command takes `&mut self`). Two `Gte`s are
+/// equal when their 64 registers are, whatever their hooks.
 ///
 /// ```
 /// use psx_gte::{Command, CtrlReg, DataReg, Gte, Op};
@@ -35,6 +36,7 @@ pub struct Gte {
 
 impl Gte {
     /// A coprocessor with every register 0 and no hooks.
+    #[must_use]
     pub const fn new() -> Gte {
         Gte { state: ffi::psx_gte_state { data: [0; 32], ctrl: [0; 32] }, hooks: Hooks::NONE }
     }
@@ -50,6 +52,7 @@ impl Gte {
     /// sign-extended from 16 bits, OTZ and SZ0-SZ3 zero-extended, SXYP reads
     /// SXY2, IRGB and ORGB the 15-bit colour packed from IR1-IR3.
     #[inline]
+    #[must_use]
     pub fn read_data(&self, reg: DataReg) -> u32 {
         // SAFETY: the record is valid for the call.
         unsafe { ffi::psx_gte_read_data(&self.state, reg as c_int) }
@@ -67,6 +70,7 @@ impl Gte {
     /// A control register as the CPU reads it (CFC2): RT33, L33, LB3, H, DQA,
     /// ZSF3 and ZSF4 sign-extended from 16 bits, the others the stored word.
     #[inline]
+    #[must_use]
     pub fn read_ctrl(&self, reg: CtrlReg) -> u32 {
         // SAFETY: the record is valid for the call.
         unsafe { ffi::psx_gte_read_ctrl(&self.state, reg as c_int) }
@@ -82,6 +86,7 @@ impl Gte {
 
     /// FLAG: the bits the last command raised.
     #[inline]
+    #[must_use]
     pub fn flag(&self) -> Flag {
         Flag::from_bits(self.read_ctrl(CtrlReg::FLAG))
     }
@@ -97,7 +102,10 @@ impl Gte {
     /// # Panics
     ///
     /// When a hook panics: the command still runs to its end (calling no
-    /// further hook) before the panic goes on from here.
+    /// further hook) before the panic goes on from here. When a hook runs a
+    /// command on a Gte that shares its hooks (a clone), which would wait for
+    /// the hook to return: that command panics, with a message, and the
+    /// panic comes out of this command.
     #[inline]
     pub fn command(&mut self, word: u32) {
         if self.hooks.is_empty() || !matches!(Op::from_word(word), Some(Op::RTPS | Op::RTPT)) {
@@ -108,6 +116,42 @@ impl Gte {
         }
     }
 
+    /// Runs a command word as [`command`](Gte::command) does, with `hooks`
+    /// for this command instead of this Gte's own: closures and structures
+    /// that borrow the caller's state (a renderer's vertex list), with no
+    /// `'static`, `Send`, `Arc` or lock. See [`VertexHooks`], [`OnVertex`]
+    /// and [`OnPrecise`](crate::OnPrecise).
+    ///
+    /// ```
+    /// use psx_gte::{Command, CtrlReg, DataReg, Gte, Op, OnVertex};
+    ///
+    /// let mut points = Vec::new(); // the host's own, borrowed by the hook
+    /// let mut gte = Gte::new();
+    /// gte.write_ctrl(CtrlReg::H, 100);
+    /// gte.write_data(DataReg::VZ0, 200);
+    /// gte.command_with(Command::new(Op::RTPS).sf(true).word(), &mut OnVertex(|v| points.push((v.sx2, v.sy2))));
+    /// assert_eq!(points, [(0, 0)]);
+    /// ```
+    ///
+    /// [`OnVertex`]: crate::OnVertex
+    ///
+    /// # Panics
+    ///
+    /// When a hook panics: the command still runs to its end (calling no
+    /// further hook) before the panic goes on from here.
+    #[inline]
+    pub fn command_with<H: VertexHooks + ?Sized>(&mut self, word: u32, hooks: &mut H) {
+        run_with(&mut self.state, word, hooks);
+    }
+
+    /// A Gte with this one's registers and no hooks: for rewind and
+    /// run-ahead copies, whose commands must not reach the hooks (`clone()`
+    /// shares them).
+    #[must_use]
+    pub fn clone_without_hooks(&self) -> Gte {
+        Gte { state: self.state, hooks: Hooks::NONE }
+    }
+
     /// Calls `hook` after each vertex RTPS and RTPT project, on the thread
     /// running the command, with the vertex and the screen point stored;
     /// replaces this Gte's vertex hook.
@@ -115,8 +159,10 @@ impl Gte {
     /// The hook runs while the command does: the record holds this vertex's
     /// results, and FLAG reads 0 until the command ends. Clones of this Gte
     /// share the hook (calls from several threads take turns), until one of
-    /// them sets or clears its own; a hook must not run a command on a Gte
-    /// that shares it, which would wait for the hook to return.
+    /// them sets or clears its own; a hook that runs a command on a Gte
+    /// sharing it panics ([`clone_without_hooks`](Gte::clone_without_hooks)
+    /// makes a copy that does not share). For a hook that borrows, see
+    /// [`command_with`](Gte::command_with).
     ///
     /// ```
     /// use std::sync::{Arc, Mutex};
@@ -192,6 +238,8 @@ impl Gte {
     /// assert_eq!(gte.save_state(), saved);
     /// assert_eq!(Gte::from_state(&saved).read_data(DataReg::VZ0), 0xFFFF_8000);
     /// ```
+    #[must_use]
+    #[allow(clippy::cast_sign_loss)] // a word is a bit pattern: i32 in the C record, u32 here
     pub fn save_state(&self) -> [u32; 64] {
         let mut words = [0u32; 64];
         let registers = self.state.data.iter().chain(&self.state.ctrl);
@@ -203,6 +251,7 @@ impl Gte {
 
     /// Stores 64 words as [`save_state`](Gte::save_state) gives them,
     /// verbatim (no register's write side effect); the hooks stay.
+    #[allow(clippy::cast_possible_wrap)] // a word is a bit pattern: u32 here, i32 in the C record
     pub fn load_state(&mut self, words: &[u32; 64]) {
         let registers = self.state.data.iter_mut().chain(&mut self.state.ctrl);
         for (register, &word) in registers.zip(words) {
@@ -211,6 +260,7 @@ impl Gte {
     }
 
     /// A Gte holding a saved record, with no hooks.
+    #[must_use]
     pub fn from_state(words: &[u32; 64]) -> Gte {
         let mut gte = Gte::new();
         gte.load_state(words);
@@ -219,6 +269,7 @@ impl Gte {
 
     /// The record, for the C interface in [`ffi`](crate::ffi).
     #[inline]
+    #[must_use]
     pub fn as_ptr(&self) -> *const ffi::psx_gte_state {
         &self.state
     }
@@ -232,11 +283,20 @@ impl Gte {
     }
 }
 
-// What hosts rely on: a Gte moves to and is shared between threads, copies, defaults.
+// What hosts rely on: a Gte moves to and is shared between threads, copies, defaults, compares.
 const _: fn() = || {
-    fn check<T: Send + Sync + Clone + Default + 'static>() {}
+    fn check<T: Send + Sync + Clone + Default + Eq + 'static>() {}
     check::<Gte>();
 };
+
+/// By registers: the 64 stored words, not the hooks.
+impl PartialEq for Gte {
+    fn eq(&self, other: &Gte) -> bool {
+        self.state == other.state
+    }
+}
+
+impl Eq for Gte {}
 
 /// The registers by name, in hexadecimal, and which hooks are set.
 impl fmt::Debug for Gte {
@@ -256,6 +316,7 @@ impl fmt::Debug for Gte {
 struct Registers<I>(I);
 
 impl<I: Iterator<Item = (&'static str, i32)> + Clone> fmt::Debug for Registers<I> {
+    #[allow(clippy::cast_sign_loss)] // the word's bits, in hexadecimal
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         let mut map = f.debug_map();
         for (name, word) in self.0.clone() {

@@ -29,8 +29,9 @@
 //!
 //! - [`Gte`] owns one coprocessor's 64 registers: register moves as the CPU
 //!   makes them (MTC2/MFC2, CTC2/CFC2) with [`DataReg`] and [`CtrlReg`],
-//!   commands (COP2), save states as `[u32; 64]`, and vertex hooks as
-//!   closures of its own.
+//!   commands (COP2), save states as `[u32; 64]`, and vertex hooks: closures
+//!   of its own, or [`VertexHooks`] that borrow for one command
+//!   ([`Gte::command_with`]).
 //! - [`Command`] builds command words from an [`Op`] and its fields;
 //!   [`describe_command`], [`command_cycles`] and [`disassemble`] tell what any
 //!   word does; [`Flag`] names FLAG's bits.
@@ -51,12 +52,12 @@ mod hooks;
 mod registers;
 
 pub use command::{
-    command_cycles, describe_command, disassemble, Command, CommandInfo, Field, Fields, Matrix, Op, Translation,
-    Vector, OPCODE_MASK,
+    command_cycles, describe_command, disassemble, Command, CommandInfo, Field, Fields, Matrix, Op, ParseOpError,
+    Translation, Vector, OPCODE_MASK,
 };
 pub use flag::Flag;
 pub use gte::Gte;
-pub use hooks::{PreciseVertex, Vertex};
+pub use hooks::{OnPrecise, OnVertex, PreciseVertex, Vertex, VertexHooks};
 pub use registers::{CtrlReg, DataReg, RegSet, Register, RegisterOutOfRange};
 
 /// The hardware's reciprocal division, as the perspective transformation uses
@@ -69,6 +70,7 @@ pub use registers::{CtrlReg, DataReg, RegSet, Register, RegisterOutOfRange};
 /// assert_eq!(psx_gte::unr_divide(1, 0), 0x1FFFF);
 /// ```
 #[inline]
+#[must_use]
 pub fn unr_divide(n: u32, d: u32) -> u32 {
     // SAFETY: takes any operands.
     unsafe { ffi::psx_gte_unr_divide(n, d) }
@@ -76,9 +78,14 @@ pub fn unr_divide(n: u32, d: u32) -> u32 {
 
 /// The C module's version, `"MAJOR.MINOR.PATCH"`: the crate's own.
 ///
+/// # Panics
+///
+/// Never: the module has a version.
+///
 /// ```
 /// assert_eq!(psx_gte::version(), env!("CARGO_PKG_VERSION"));
 /// ```
+#[must_use]
 pub fn version() -> &'static str {
     // SAFETY: returns a static string.
     registers::module_str(unsafe { ffi::psx_gte_version() }).expect("the module has a version")

@@ -59,16 +59,19 @@ macro_rules! register_enum {
 
             /// The register a 5-bit register field names; higher bits are
             /// ignored, as the hardware ignores them (32 is 0, `u32::MAX` is 31).
+            #[must_use]
             pub const fn from_field(field: u32) -> $name {
                 Self::ALL[(field & 31) as usize]
             }
 
             /// The register's number, 0-31.
+            #[must_use]
             pub const fn index(self) -> usize {
                 self as usize
             }
 
             /// The mnemonic, as the module names it.
+            #[must_use]
             pub fn name(self) -> &'static str {
                 // SAFETY: takes any number and returns a static string.
                 module_str(unsafe { $c_name(self as c_int) }).expect("every register has a name")
@@ -99,13 +102,27 @@ macro_rules! register_enum {
             type Error = RegisterOutOfRange;
             /// The register numbered 0-31; any other number is an error.
             fn try_from(n: u32) -> Result<$name, RegisterOutOfRange> {
-                $name::try_from(n as usize)
+                usize::try_from(n).map_or(Err(RegisterOutOfRange(usize::MAX)), $name::try_from)
+            }
+        }
+
+        impl TryFrom<u8> for $name {
+            type Error = RegisterOutOfRange;
+            /// The register numbered 0-31; any other number is an error.
+            fn try_from(n: u8) -> Result<$name, RegisterOutOfRange> {
+                $name::try_from(usize::from(n))
             }
         }
 
         impl From<$name> for usize {
             fn from(r: $name) -> usize {
                 r.index()
+            }
+        }
+
+        impl From<$name> for u32 {
+            fn from(r: $name) -> u32 {
+                r as u32
             }
         }
 
@@ -126,6 +143,7 @@ register_enum! {
     /// assert_eq!(DataReg::SXY2.index(), 14);
     /// assert_eq!(DataReg::from_field(14), DataReg::SXY2);
     /// assert!(DataReg::try_from(32_u32).is_err());
+    /// assert_eq!((u32::from(DataReg::SXY2), DataReg::try_from(14_u8)), (14, Ok(DataReg::SXY2)));
     /// assert_eq!(DataReg::SXY2.to_string(), "SXY2");
     /// ```
     DataReg, ffi::psx_gte_data_register_name,
@@ -290,22 +308,27 @@ pub struct RegSet<R> {
 
 impl<R: Register> RegSet<R> {
     /// The set whose bit r stands for register r.
+    #[must_use]
     pub const fn from_bits(bits: u32) -> RegSet<R> {
         RegSet { bits, kind: PhantomData }
     }
     /// Bit r for register r.
+    #[must_use]
     pub const fn bits(self) -> u32 {
         self.bits
     }
     /// Whether the set holds `reg`.
+    #[must_use]
     pub fn contains(self, reg: R) -> bool {
         self.bits >> reg.index() & 1 != 0
     }
     /// Whether the set is empty.
+    #[must_use]
     pub const fn is_empty(self) -> bool {
         self.bits == 0
     }
     /// How many registers the set holds.
+    #[must_use]
     pub const fn len(self) -> usize {
         self.bits.count_ones() as usize
     }

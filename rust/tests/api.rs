@@ -1,12 +1,14 @@
 // The crate's types against the module: the names and numbers the enums and
 // constants restate, the builder's fields where the module reads them, FLAG,
 // and save states.
+#![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // registers are bit patterns: tests take their halves and bytes as the hardware does
+
 mod common;
 
 use common::Rng;
 use psx_gte::{
     command_cycles, describe_command, disassemble, Command, CtrlReg, DataReg, Field, Flag, Gte, Matrix, Op,
-    Translation, Vector, OPCODE_MASK,
+    ParseOpError, RegisterOutOfRange, Translation, Vector, OPCODE_MASK,
 };
 
 #[test]
@@ -42,7 +44,7 @@ fn enum_names_and_numbers_are_the_modules() {
 fn built_words_say_what_the_builder_was_told() {
     let all_fields = Field::ALL.iter().fold(0, |mask, f| mask | f.mask());
     assert_eq!(describe_command(Op::MVMVA.opcode()).fields.mask(), all_fields);
-    let flags = |sf: bool, lm: bool| format!(" sf={} lm={}", sf as u8, lm as u8);
+    let flags = |sf: bool, lm: bool| format!(" sf={} lm={}", u8::from(sf), u8::from(lm));
     for (sf, lm) in [(false, false), (false, true), (true, false), (true, true)] {
         for op in Op::ALL {
             let command = Command::new(op).sf(sf).lm(lm);
@@ -166,4 +168,49 @@ fn save_states_are_the_record_verbatim() {
     assert_eq!(saved[DataReg::LZCR.index()], 8);
     assert_eq!(saved[DataReg::SXYP.index()], 0, "SXYP's word is not stored by its write");
     assert!(format!("{gte:?}").contains("SXY2: 0x00010002"));
+}
+
+// The conversions and traits a Rust user reaches for, against the module.
+#[test]
+fn conversions_parsing_cycles_and_equality() {
+    for (n, r) in DataReg::ALL.into_iter().enumerate() {
+        assert_eq!((u32::from(r), usize::from(r), DataReg::try_from(n as u8)), (n as u32, n, Ok(r)));
+    }
+    for r in CtrlReg::ALL {
+        assert_eq!(CtrlReg::try_from(u32::from(r) as u8), Ok(r));
+    }
+    assert_eq!(
+        (DataReg::try_from(32_u8), CtrlReg::try_from(255_u8)),
+        (Err(RegisterOutOfRange(32)), Err(RegisterOutOfRange(255)))
+    );
+
+    for op in Op::ALL {
+        assert_eq!(op.mnemonic().parse::<Op>(), Ok(op));
+        assert_eq!(op.to_string().parse::<Op>(), Ok(op));
+        assert_eq!(op.cycles(), command_cycles(op.opcode()), "{op}");
+        let command = Command::new(op).sf(true).lm(true);
+        assert_eq!(command.cycles(), command_cycles(command.word()));
+    }
+    for m in Matrix::ALL {
+        assert_eq!(Command::mvmva(m, Vector::IR, Translation::FC).cycles(), Op::MVMVA.cycles());
+    }
+    for bad in ["", "rtps", "RTPS ", "UNRECOGNISED", "0x01"] {
+        assert_eq!(bad.parse::<Op>(), Err(ParseOpError(bad.to_string())));
+    }
+    assert_eq!("nop".parse::<Op>().unwrap_err().to_string(), r#""nop" is no GTE command (RTPS ... NCCT, in capitals)"#);
+
+    assert_eq!(Flag::from_bits(0x8102_0000).to_string(), "ERROR | IR1_SAT | DIV_OVERFLOW");
+    assert_eq!(
+        (Flag::from_bits(0x1001).to_string(), Flag::empty().to_string()),
+        ("IR0_SAT | 0x1".to_string(), "0".to_string())
+    );
+
+    // Gtes are equal by their 64 registers, hooks aside.
+    let mut rng = Rng::new(3);
+    let words = rng.record();
+    let (mut a, mut b) = (Gte::from_state(&words), Gte::from_state(&words));
+    b.set_vertex_hook(|_| {});
+    assert_eq!(a, b);
+    a.write_ctrl(CtrlReg::FLAG, Flag::IR0_SAT.bits() ^ a.read_ctrl(CtrlReg::FLAG));
+    assert_ne!(a, b);
 }

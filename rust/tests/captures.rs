@@ -1,5 +1,7 @@
 // The hardware captures through the crate's API: every case's writes, its
 // command and its 64 reads, register for register (the format: docs/tools.md).
+#![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // registers are bit patterns: tests take their halves and bytes as the hardware does
+
 mod common;
 
 use std::collections::BTreeMap;
@@ -12,7 +14,7 @@ use psx_gte::{CtrlReg, DataReg, Field, Gte, OPCODE_MASK};
 fn captures_path() -> PathBuf {
     match std::env::var_os("PSX_GTE_CAPTURES") {
         Some(path) => PathBuf::from(path),
-        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../../shared/hw/gte-captures.log"),
+        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../shared/hw/gte-captures.log"),
     }
 }
 

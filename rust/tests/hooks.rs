@@ -1,11 +1,14 @@
-// Hooks per Gte: on threads of their own, when they panic, and in clones.
+// Hooks per Gte: on threads of their own, when they panic, in clones, and
+// borrowed for one command.
+#![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // registers are bit patterns: tests take their halves and bytes as the hardware does
+
 mod common;
 
 use std::panic::{catch_unwind, AssertUnwindSafe};
-use std::sync::{Arc, Barrier, Mutex};
+use std::sync::{Arc, Barrier, Mutex, PoisonError};
 
 use common::{scene, Rng};
-use psx_gte::{Command, DataReg, Gte, Op, Vertex};
+use psx_gte::{Command, DataReg, Gte, OnPrecise, OnVertex, Op, Vertex};
 
 // Two Gtes on two threads at once, each with hooks of its own: each hook sees
 // its own vertices only, and each vertex as its command stored it.
@@ -105,4 +108,65 @@ fn clones_share_hooks_until_one_sets_its_own() {
     b.clear_vertex_hook();
     b.command(rtps);
     assert_eq!(*calls.lock().unwrap(), ["a", "a", "b"]);
+}
+
+// Hooks borrowed for one command: they see what the Gte's own hooks see, a
+// panic comes out after the command ends, and the Gte's own hooks are not called.
+#[test]
+fn scoped_hooks_borrow_and_see_what_own_hooks_see() {
+    let mut rng = Rng::new(11);
+    let rtpt = Command::new(Op::RTPT).sf(true).word();
+    for _ in 0..200 {
+        let words = scene(&mut rng).save_state();
+        let own = Arc::new(Mutex::new((Vec::new(), Vec::new())));
+        let mut gte = Gte::from_state(&words);
+        let sink = Arc::clone(&own);
+        gte.set_vertex_hook(move |v| sink.lock().unwrap().0.push(v));
+        let sink = Arc::clone(&own);
+        gte.set_precise_vertex_hook(move |v| sink.lock().unwrap().1.push(v));
+        let mut scoped = Gte::from_state(&words);
+        scoped.set_vertex_hook(|_| panic!("command_with calls the hooks it is given, not the Gte's"));
+        let (mut plain, mut precise) = (Vec::new(), Vec::new()); // borrowed: no Arc, no 'static
+        scoped.command_with(rtpt, &mut (OnVertex(|v| plain.push(v)), OnPrecise(|v| precise.push(v))));
+        gte.command(rtpt);
+        assert_eq!(scoped, gte, "the same registers");
+        assert_eq!((plain, precise), own.lock().unwrap().clone());
+    }
+
+    let mut gte = Gte::new();
+    let mut calls = 0;
+    let panic = catch_unwind(AssertUnwindSafe(|| {
+        gte.command_with(
+            rtpt,
+            &mut OnVertex(|_| {
+                calls += 1;
+                panic!("refused");
+            }),
+        );
+    }))
+    .expect_err("the hook's panic comes out");
+    assert_eq!((panic.downcast_ref::<&str>(), calls), (Some(&"refused"), 1));
+}
+
+// A hook that runs a command on a Gte sharing it panics, with a message,
+// where it would wait for itself; a copy without hooks runs.
+#[test]
+fn a_hook_running_a_clone_that_shares_it_panics_instead_of_waiting() {
+    let rtps = Command::new(Op::RTPS).word();
+    let lock = |b: &Mutex<Gte>| b.lock().unwrap_or_else(PoisonError::into_inner).clone_without_hooks();
+    let mut a = Gte::new();
+    let b = Arc::new(Mutex::new(Gte::new()));
+    let inner = Arc::clone(&b);
+    a.set_vertex_hook(move |_| inner.lock().unwrap_or_else(PoisonError::into_inner).command(rtps));
+    a.command(rtps); // b has no hooks: a's hook runs a command on it
+
+    *b.lock().unwrap() = a.clone(); // b shares a's hook, which runs a command on b
+    let panic = catch_unwind(AssertUnwindSafe(|| a.command(rtps))).expect_err("re-entry panics");
+    let message = panic.downcast_ref::<String>().map(String::as_str).or_else(|| panic.downcast_ref::<&str>().copied());
+    assert!(message.unwrap_or("").contains("clone_without_hooks()"), "{message:?}");
+
+    *b.lock().unwrap_or_else(PoisonError::into_inner) = a.clone_without_hooks();
+    a.command(rtps); // and all goes on
+    assert_eq!((lock(&b), a.clone_without_hooks()), (a.clone(), a.clone()));
+    assert!(format!("{:?}", a.clone_without_hooks()).contains("vertex_hook: false"));
 }

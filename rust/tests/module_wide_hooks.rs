@@ -3,6 +3,7 @@
 // psx_gte_command does but calls no module-wide hook. A file of its own: the module-wide hooks are set here,
 // and no other test may run commands in this process meanwhile.
 #![warn(unsafe_op_in_unsafe_fn)]
+#![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // registers are bit patterns: tests take their halves and bytes as the hardware does
 
 mod common;
 
@@ -61,7 +62,7 @@ fn raw(words: &[u32; 64]) -> ffi::psx_gte_state {
 // random records and on scenes that project onto the screen.
 #[test]
 fn closures_see_what_the_module_wide_hooks_see() {
-    let mut rng = Rng::new(20261217);
+    let mut rng = Rng::new(20_261_217);
     // SAFETY: no other test runs in this process.
     unsafe {
         ffi::psx_gte_vertex_hook = Some(module_plain);

@@ -20,7 +20,7 @@ use serde_json::Value;
 fn suite_dir() -> PathBuf {
     match std::env::var_os("PSX_GTE_SUITE") {
         Some(dir) => PathBuf::from(dir),
-        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../suite/v2"),
+        None => PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("suite/v2"),
     }
 }
 

@@ -5,8 +5,11 @@ comes from the same sources as the native library.
 
 - Gte: one coprocessor, with the CPU's register moves and commands, its state as a
   numpy array, and hooks of its own.
-- run(states, word): one command word over every record of an (N, 64) uint32 array,
-  in place, at the C loop's speed; unr_divide_array(n, d): the divider over arrays.
+- run(states, word, precise=None): one command word over every record of an (N, 64)
+  uint32 array, in place, at the C loop's speed, and the precise vertices of RTPS and
+  RTPT if asked; unr_divide_array(n, d): the divider over arrays.
+- RECORD, a record's dtype with a field per register and signed half; Col, the
+  columns of an (N, 64) array by register; pack16 and halves for packed halves.
 - Data, Ctrl, Flag, Op, Mx, V, Cv: register numbers, FLAG bits, opcodes and MVMVA's
   operands by name; word(op, sf=..., ...) builds a command word.
 - describe_command, disassemble, command_cycles, unr_divide, register and FLAG bit names.
@@ -17,9 +20,10 @@ ValueError, and both name the function and the argument.
 
 from . import _core
 from ._arrays import unr_divide_array
-from ._core import (
-    Gte,
-    PreciseVertex,
+from ._core import Gte, PreciseVertex
+from ._enums import Col, Ctrl, Cv, Data, Flag, Mx, Op, V
+from ._facts import FIELDS, OPCODE_MASK, CommandInfo, Field, describe_command
+from ._functions import (
     command_cycles,
     control_register_name,
     data_register_name,
@@ -29,12 +33,12 @@ from ._core import (
     unr_divide,
     word,
 )
-from ._enums import Ctrl, Cv, Data, Flag, Mx, Op, V
-from ._facts import FIELDS, OPCODE_MASK, CommandInfo, Field, describe_command
+from ._records import PRECISE_VERTEX, RECORD, halves, pack16
 
 __version__: str = _core.version()
 
 __all__ = [
+    "Col",
     "Cv",
     "CommandInfo",
     "Ctrl",
@@ -46,7 +50,9 @@ __all__ = [
     "Mx",
     "OPCODE_MASK",
     "Op",
+    "PRECISE_VERTEX",
     "PreciseVertex",
+    "RECORD",
     "V",
     "command_cycles",
     "control_register_name",
@@ -54,6 +60,8 @@ __all__ = [
     "describe_command",
     "disassemble",
     "flag_bit_name",
+    "halves",
+    "pack16",
     "run",
     "unr_divide",
     "unr_divide_array",

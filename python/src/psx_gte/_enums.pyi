@@ -70,7 +70,76 @@ class Ctrl(enum.IntEnum):
     ZSF4 = 30
     FLAG = 31
 
-class Flag(enum.IntFlag):
+class Col(enum.IntEnum):
+    VXY0 = 0
+    VZ0 = 1
+    VXY1 = 2
+    VZ1 = 3
+    VXY2 = 4
+    VZ2 = 5
+    RGBC = 6
+    OTZ = 7
+    IR0 = 8
+    IR1 = 9
+    IR2 = 10
+    IR3 = 11
+    SXY0 = 12
+    SXY1 = 13
+    SXY2 = 14
+    SXYP = 15
+    SZ0 = 16
+    SZ1 = 17
+    SZ2 = 18
+    SZ3 = 19
+    RGB0 = 20
+    RGB1 = 21
+    RGB2 = 22
+    RES1 = 23
+    MAC0 = 24
+    MAC1 = 25
+    MAC2 = 26
+    MAC3 = 27
+    IRGB = 28
+    ORGB = 29
+    LZCS = 30
+    LZCR = 31
+    RT11RT12 = 32
+    RT13RT21 = 33
+    RT22RT23 = 34
+    RT31RT32 = 35
+    RT33 = 36
+    TRX = 37
+    TRY = 38
+    TRZ = 39
+    L11L12 = 40
+    L13L21 = 41
+    L22L23 = 42
+    L31L32 = 43
+    L33 = 44
+    RBK = 45
+    GBK = 46
+    BBK = 47
+    LR1LR2 = 48
+    LR3LG1 = 49
+    LG2LG3 = 50
+    LB1LB2 = 51
+    LB3 = 52
+    RFC = 53
+    GFC = 54
+    BFC = 55
+    OFX = 56
+    OFY = 57
+    H = 58
+    DQA = 59
+    DQB = 60
+    ZSF3 = 61
+    ZSF4 = 62
+    FLAG = 63
+
+class _FlagBits(enum.IntFlag):
+    def __str__(self) -> str: ...
+
+class Flag(_FlagBits):
     ERROR = 0x80000000
     MAC1_POS = 0x40000000
     MAC2_POS = 0x20000000

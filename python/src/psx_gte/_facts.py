@@ -1,7 +1,9 @@
 """The command word's fields and the facts of a command word, from the compiled module."""
 
-from dataclasses import dataclass
-from typing import Dict, NamedTuple, Optional, Tuple
+from dataclasses import dataclass, fields
+from typing import Any, Dict, NamedTuple, Optional, Tuple, Union
+
+import numpy as np
 
 from . import _core
 from ._enums import Ctrl, Data
@@ -21,7 +23,7 @@ FIELDS: Dict[str, Field] = {name: Field(shift, mask) for name, shift, mask in _c
 OPCODE_MASK: int = _core.OPCODE_MASK
 
 
-@dataclass(frozen=True)
+@dataclass(frozen=True, repr=False)
 class CommandInfo:
     """What one command word does, as describe_command gives it.
 
@@ -46,6 +48,13 @@ class CommandInfo:
     v: Optional[str]
     cv: Optional[str]
 
+    def __repr__(self) -> str:
+        # The register masks in hex, bit r for register r.
+        masks = ("data_reads", "data_writes", "ctrl_reads", "ctrl_writes")
+        shown = (f"{f.name}={getattr(self, f.name):#010x}" if f.name in masks else f"{f.name}={getattr(self, f.name)!r}"
+                 for f in fields(self))
+        return f"CommandInfo({', '.join(shown)})"
+
     def data_registers_read(self) -> Tuple[Data, ...]:
         """The data registers of data_reads, in number order."""
         return tuple(r for r in Data if self.data_reads >> r & 1)
@@ -63,7 +72,7 @@ class CommandInfo:
         return tuple(r for r in Ctrl if self.ctrl_writes >> r & 1)
 
 
-def describe_command(word: int) -> CommandInfo:
+def describe_command(word: Union[int, "np.integer[Any]"]) -> CommandInfo:
     """What `word` does, for exactly this word (MVMVA's masks follow its mx, v and cv).
 
     describe_command(word(Op.MVMVA, sf=1, mx=Mx.LLM, v=V.IR, cv=Cv.NONE)) reads IR1-IR3

@@ -14,17 +14,32 @@
 // crate's and the direct calls' alternating), and of as many repetitions of
 // gte_bench's. --icount counts instructions per row instead, under callgrind,
 // beside ../build/bench/gte_icount's counts for the module called from C++:
-// counts do not move with the machine's load as times do.
+// counts do not move with the machine's load as times do. A last table times
+// RTPS with a vertex hook that counts: a closure borrowed for each command
+// (command_with) and the Gte's own hook, against the hook-free command.
 //
 // Exit status: 2 for a bad option or workload file, 3 when gte_workload is
 // missing or fails, 4 when the polygon loop here no longer matches the native one.
+// Timing arithmetic in f64 and words from generated bits; inlining forced so the
+// crate and the direct calls are measured as a host's loop would inline them.
+#![allow(
+    clippy::cast_precision_loss,
+    clippy::cast_possible_truncation,
+    clippy::cast_sign_loss,
+    clippy::cast_possible_wrap,
+    clippy::inline_always
+)]
+
 mod workload;
 
 use std::os::raw::c_int;
 use std::path::PathBuf;
 use std::process::Command as Process;
 
-use psx_gte::{command_cycles, ffi, CtrlReg, DataReg, Gte};
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Arc;
+
+use psx_gte::{command_cycles, ffi, CtrlReg, DataReg, Gte, OnVertex};
 use workload::{polygons, reads_own_results, Cost, Failure, Frame, Record, Workload};
 
 // Many short rounds: on a loaded machine some run without being preempted.
@@ -37,7 +52,7 @@ impl workload::Gte for Gte {
     }
     #[inline(always)]
     fn command(&mut self, word: u32) {
-        Gte::command(self, word)
+        Gte::command(self, word);
     }
     #[inline(always)]
     fn cycles(word: u32) -> u32 {
@@ -49,7 +64,7 @@ impl workload::Gte for Gte {
     }
     #[inline(always)]
     fn write_data(&mut self, reg: DataReg, value: u32) {
-        Gte::write_data(self, reg, value)
+        Gte::write_data(self, reg, value);
     }
     #[inline(always)]
     fn read_ctrl(&self, reg: CtrlReg) -> u32 {
@@ -131,7 +146,26 @@ fn command_round<G: workload::Gte>(records: &[G], word: u32, n: usize) -> (f64, 
         records[i & mask].command(word);
     }
     let ns = (now_ns() - start) / n as f64;
-    (ns, records.iter().fold(0, |sum, r| sum ^ r.read_data(DataReg::SXY2) ^ r.read_ctrl(CtrlReg::FLAG)))
+    (ns, checksum(&records))
+}
+
+// ns per run of `word` as command_round runs it, through command_with and a closure counting the vertices.
+fn counting_round(records: &[Gte], word: u32, n: usize) -> (f64, u32) {
+    let mut records = records.to_vec();
+    let mask = records.len() - 1;
+    let mut vertices = 0;
+    let start = now_ns();
+    for i in 0..n {
+        records[i & mask].command_with(word, &mut OnVertex(|_| vertices += 1));
+    }
+    let ns = (now_ns() - start) / n as f64;
+    assert_eq!(vertices, n, "one vertex per RTPS");
+    (ns, checksum(&records))
+}
+
+// What a pool of records holds after a round, for the contenders to agree on.
+fn checksum<G: workload::Gte>(records: &[G]) -> u32 {
+    records.iter().fold(0, |sum, r| sum ^ r.read_data(DataReg::SXY2) ^ r.read_ctrl(CtrlReg::FLAG))
 }
 
 // ns per polygon of the frame, polygons in turn from the mesh's first, as gte_bench's game_frame_polygon runs them.
@@ -155,6 +189,16 @@ fn measured_commands<G: workload::Gte>(records: &mut [G], word: u32, n: usize) -
 }
 
 #[inline(never)]
+fn measured_counting(records: &mut [Gte], word: u32, n: usize) -> u32 {
+    let mask = records.len() - 1;
+    let mut vertices = 0u32;
+    for i in 0..n {
+        records[i & mask].command_with(word, &mut OnVertex(|_| vertices += 1));
+    }
+    records[0].read_ctrl(CtrlReg::FLAG) ^ vertices
+}
+
+#[inline(never)]
 fn measured_frame<G: workload::Gte>(s: &mut G, frame: &Frame, n: usize) -> u32 {
     let mut cost = Cost::default();
     let out = polygons(s, frame, n, &mut cost);
@@ -167,12 +211,11 @@ fn records<G: workload::Gte>(records: &[Record]) -> Vec<G> {
 
 // One run of a row's loop, for `--count ROW crate|direct N` under callgrind.
 fn count_run<G: workload::Gte>(w: &Workload, row: &str, n: usize) -> Result<u32, Failure> {
-    Ok(match row {
-        "game_frame" => measured_frame(&mut G::from_state(&w.frame.record), &w.frame, n),
-        _ => {
-            let row = w.row(row)?;
-            measured_commands(&mut records::<G>(&row.game), row.word, n)
-        }
+    Ok(if row == "game_frame" {
+        measured_frame(&mut G::from_state(&w.frame.record), &w.frame, n)
+    } else {
+        let row = w.row(row)?;
+        measured_commands(&mut records::<G>(&row.game), row.word, n)
     })
 }
 
@@ -193,20 +236,20 @@ fn instructions(program: &std::path::Path, args: &[&str]) -> u64 {
 fn icount_table(workload_file: Option<&str>) {
     const N: usize = 4000;
     let me = std::env::current_exe().expect("the benchmark's own path");
-    let native = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_icount");
+    let native = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("build/bench/gte_icount");
     let n = N.to_string();
     println!("instructions per operation, callgrind, {N} operations per row");
     println!();
     println!("| row | crate | direct C calls | crate / direct | native gte_icount | crate / native |");
     println!("|---|---:|---:|---:|---:|---:|");
+    let count = |row: &str, implementation: &str| {
+        let mut args = vec!["--count", row, implementation, &n];
+        args.extend(workload_file.iter().flat_map(|file| ["--workload", *file]));
+        instructions(&me, &args) as f64 / N as f64
+    };
     for row in ["RTPS", "NCDT", "game_frame"] {
         let per = |count: u64| count as f64 / N as f64;
-        let count = |implementation: &str| {
-            let mut args = vec!["--count", row, implementation, &n];
-            args.extend(workload_file.iter().flat_map(|file| ["--workload", *file]));
-            per(instructions(&me, &args))
-        };
-        let (crate_, direct) = (count("crate"), count("direct"));
+        let (crate_, direct) = (count(row, "crate"), count(row, "direct"));
         let (native_text, ratio) = if native.exists() {
             let ns = per(instructions(&native, &[row, "module", &n]));
             (format!("{ns:.1}"), format!("{:.3}", crate_ / ns))
@@ -215,6 +258,12 @@ fn icount_table(workload_file: Option<&str>) {
         };
         println!("| {row} | {crate_:.1} | {direct:.1} | {:.3} | {native_text} | {ratio} |", crate_ / direct);
     }
+    let (free, counting) = (count("RTPS", "crate"), count("RTPS", "counting"));
+    println!();
+    println!(
+        "RTPS with a closure counting vertices, borrowed (command_with): {counting:.1}, {:.3} x the hook-free {free:.1}",
+        counting / free
+    );
 }
 
 // Iterations for about `round_ms` of `body`.
@@ -230,22 +279,20 @@ fn calibrate(round_ms: f64, body: &mut dyn FnMut(usize) -> (f64, u32)) -> usize 
     }
 }
 
-// The fastest round of each, in alternating rounds; their checksums must agree.
-fn measure(
-    round_ms: f64,
-    mut crate_: impl FnMut(usize) -> (f64, u32),
-    mut direct: impl FnMut(usize) -> (f64, u32),
-) -> (f64, f64) {
-    let n = calibrate(round_ms, &mut crate_);
-    let (mut best_crate, mut best_direct) = (f64::INFINITY, f64::INFINITY);
+// The fastest round of each contender, their rounds in turn; their checksums must agree.
+fn measure<const N: usize>(round_ms: f64, mut contenders: [&mut dyn FnMut(usize) -> (f64, u32); N]) -> [f64; N] {
+    let n = calibrate(round_ms, &mut *contenders[0]);
+    let mut best = [f64::INFINITY; N];
     for _ in 0..ROUNDS {
-        let (a, sum_a) = crate_(n);
-        let (b, sum_b) = direct(n);
-        assert_eq!(sum_a, sum_b, "the crate and the direct calls computed different results");
-        best_crate = best_crate.min(a);
-        best_direct = best_direct.min(b);
+        let mut sums = [0; N];
+        for (k, contender) in contenders.iter_mut().enumerate() {
+            let (ns, sum) = contender(n);
+            best[k] = best[k].min(ns);
+            sums[k] = sum;
+        }
+        assert!(sums.iter().all(|&s| s == sums[0]), "the contenders computed different results: {sums:x?}");
     }
-    (best_crate, best_direct)
+    best
 }
 
 // gte_bench's fastest repetition of each row, by row name.
@@ -257,7 +304,7 @@ fn native_figures(options: &Options) -> Result<Option<Vec<(String, f64)>>, Failu
         std::fs::read_to_string(file)
             .map_err(|e| Failure::BadInput(format!("cannot read the native figures {file}: {e}")))?
     } else {
-        let bench = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_bench");
+        let bench = PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("build/bench/gte_bench");
         if !bench.exists() {
             return Ok(None);
         }
@@ -308,7 +355,7 @@ struct Options {
     no_native: bool,
     round_ms: f64,
     icount: bool,
-    // --count ROW crate|direct N: one row's loop, which --icount runs under callgrind.
+    // --count ROW crate|direct|counting N: one row's loop, which --icount runs under callgrind.
     count: Option<(String, String, usize)>,
 }
 
@@ -325,11 +372,11 @@ fn options(args: &[String]) -> Result<Options, String> {
             "--icount" => o.icount = true,
             "--round-ms" => {
                 o.round_ms =
-                    value()?.parse().ok().filter(|&ms: &f64| ms > 0.0).ok_or("--round-ms takes a positive number")?
+                    value()?.parse().ok().filter(|&ms: &f64| ms > 0.0).ok_or("--round-ms takes a positive number")?;
             }
             "--count" => {
                 let (row, implementation) = (value()?, value()?);
-                let n = value()?.parse().map_err(|_| "--count ROW crate|direct N takes a number N")?;
+                let n = value()?.parse().map_err(|_| "--count ROW crate|direct|counting N takes a number N")?;
                 o.count = Some((row, implementation, n));
             }
             _ => return Err(format!("bad option {arg}")),
@@ -345,6 +392,7 @@ fn main() {
     if let Some((row, implementation, n)) = &options.count {
         let r = match implementation.as_str() {
             "crate" => count_run::<Gte>(&w, row, *n),
+            "counting" => w.row(row).map(|r| measured_counting(&mut records::<Gte>(&r.game), r.word, *n)),
             _ => count_run::<Direct>(&w, row, *n),
         };
         // The result decides the status, which keeps it live.
@@ -365,12 +413,14 @@ fn main() {
         assert!(!reads_own_results(word), "{name} would need its inputs put back between runs");
         let crate_pool: Vec<Gte> = records(&row.game);
         let direct_pool: Vec<Direct> = records(&row.game);
-        let (a, b) =
-            measure(round_ms, |n| command_round(&crate_pool, word, n), |n| command_round(&direct_pool, word, n));
+        let [a, b] = measure(
+            round_ms,
+            [&mut |n| command_round(&crate_pool, word, n), &mut |n| command_round(&direct_pool, word, n)],
+        );
         rows.push((name, name, a, b));
     }
     let frame = &w.frame;
-    let (a, b) = measure(round_ms, |n| frame_round::<Gte>(frame, n), |n| frame_round::<Direct>(frame, n));
+    let [a, b] = measure(round_ms, [&mut |n| frame_round::<Gte>(frame, n), &mut |n| frame_round::<Direct>(frame, n)]);
     rows.push(("game-frame polygon", "game_frame_polygon/real_time/threads:1", a, b));
 
     println!(
@@ -390,6 +440,36 @@ fn main() {
     if native.is_none() {
         println!("\n(no native figures: build the bench preset or pass --native FILE)");
     }
+    hook_table(&w, round_ms);
+}
+
+// RTPS with a vertex hook that counts, against the hook-free command, on the RTPS row's records.
+fn hook_table(w: &Workload, round_ms: f64) {
+    let row = w.row("RTPS").unwrap_or_else(|f| exit(&f));
+    let word = row.word;
+    let plain: Vec<Gte> = records(&row.game);
+    let counted = Arc::new(AtomicUsize::new(0));
+    let own: Vec<Gte> = plain
+        .iter()
+        .map(|gte| {
+            let (mut gte, counted) = (gte.clone(), Arc::clone(&counted));
+            gte.set_vertex_hook(move |_| {
+                counted.fetch_add(1, Ordering::Relaxed);
+            });
+            gte
+        })
+        .collect();
+    let mut free = |n| command_round(&plain, word, n);
+    let mut borrowed = |n| counting_round(&plain, word, n);
+    let mut owned = |n| command_round(&own, word, n);
+    let [free, borrowed, owned] = measure(round_ms, [&mut free, &mut borrowed, &mut owned]);
+    assert!(counted.load(Ordering::Relaxed) > 0, "the Gte's own hook ran");
+    println!();
+    println!("| RTPS | ns | / hook-free |");
+    println!("|---|---:|---:|");
+    println!("| hook-free, `command` | {free:.2} | 1.000 |");
+    println!("| a closure counting vertices, borrowed: `command_with` | {borrowed:.2} | {:.3} |", borrowed / free);
+    println!("| the same count as the Gte's own hook (`set_vertex_hook`) | {owned:.2} | {:.3} |", owned / free);
 }
 
 // One line on standard error, and the failure's exit status.

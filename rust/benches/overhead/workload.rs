@@ -16,7 +16,7 @@ const BUILD_COMMAND: &str = "cmake --preset bench && cmake --build build/bench -
 const MESH_STRIDE: usize = 13;
 
 fn program() -> PathBuf {
-    PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("../build/bench/gte_workload")
+    PathBuf::from(env!("CARGO_MANIFEST_DIR")).join("build/bench/gte_workload")
 }
 
 /// Why there is nothing to time, with the exit status the bench ends with.
@@ -91,7 +91,7 @@ impl Workload {
     }
 }
 
-/// The workload from `file` (gte_workload's output) or, without one, from a run of gte_workload.
+/// The workload from `file` (`gte_workload`'s output) or, without one, from a run of `gte_workload`.
 pub fn load(file: Option<&str>) -> Result<Workload, Failure> {
     if let Some(file) = file {
         let text = std::fs::read_to_string(file)
@@ -256,7 +256,7 @@ pub fn polygon<G: Gte>(s: &mut G, mesh: &[u32], index: u32, w: &FrameWords, out:
     for r in 0..3 {
         out[4 + r] = s.read_data(DataReg::ALL[DataReg::SXY0.index() + r]);
     }
-    if index & 7 == 0 {
+    if index % 8 == 0 {
         s.write_data(DataReg::VXY0, mesh[0]);
         s.write_data(DataReg::VZ0, mesh[1]);
         run(s, w.mvmva);

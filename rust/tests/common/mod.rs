@@ -2,6 +2,7 @@
 // records (splitmix64, so every run draws the same cases), and the rule for
 // test data kept outside the crate.
 #![allow(dead_code)] // each test file uses part of it
+#![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // words drawn from u64 bits
 
 use std::path::Path;
 
@@ -66,7 +67,9 @@ impl Rng {
     // Any 64 words.
     pub fn record(&mut self) -> [u32; 64] {
         let mut words = [0; 64];
-        words.iter_mut().for_each(|w| *w = self.word());
+        for w in &mut words {
+            *w = self.word();
+        }
         words
     }
 }
