@@ -267,19 +267,19 @@ fn a_sample_of_every_file_of_the_json_suite_replays_through_the_crate() {
         let file = path.file_name().unwrap().to_string_lossy().into_owned();
         let suite = read_suite_file(path).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
         let mut failures = Vec::new();
-        let mut replayed = 0;
+        let mut sampled = 0;
         for (i, case) in suite.cases.iter().enumerate().filter(|(i, _)| *i < FIRST || i % STEP == 0) {
-            replayed += 1;
+            sampled += 1;
             if let Err(e) = replayer.replay(&suite, case) {
                 let name = case.get("name").and_then(Value::as_str).map_or(format!("case {i}"), str::to_string);
                 failures.push(format!("{name}: {e}"));
             }
         }
         if !failures.is_empty() {
-            eprintln!("{file}: {} of {replayed} cases failed; first:", failures.len());
+            eprintln!("{file}: {} of {sampled} cases failed; first:", failures.len());
             failures.iter().take(3).for_each(|f| eprintln!("  {f}"));
         }
-        cases_run += replayed;
+        cases_run += sampled;
         failed += failures.len();
     }
     eprintln!("JSON suite: {cases_run} cases, {failed} failed, in {} files of {}", paths.len(), dir.display());
