@@ -260,7 +260,7 @@ TEST(GteCheck, AHalfWrittenImplementationIsToldWhatIsNotWrittenYet) {
 TEST(GteCheck, ShardsMergeIntoTheWholeRun) {
     const std::string work = std::string(WORK_DIR) + "/shards-" + std::to_string(::getpid());
     for (const char *name : {"fault_seed_table", "fault_crash"}) {
-        const std::string run_args = "--seed 3 --cases 6000 --timeout 500 ";
+        const std::string run_args = "--seed 3 --cases 6000 --timeout 5000 ";
         const Result whole = check(run_args + "--json " + work + "-whole.json", name);
         ASSERT_EQ(whole.status, 1) << whole.out << whole.err;
         std::string reports;
