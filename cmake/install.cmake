@@ -36,8 +36,8 @@ install(EXPORT psx_gte-targets NAMESPACE psx_gte:: FILE psx_gte-targets.cmake DE
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/psx_gte-config.cmake.in
                               ${PROJECT_BINARY_DIR}/psx_gte-config.cmake
                               INSTALL_DESTINATION ${psx_gte_cmake_dir})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/psx_gte-config-version.cmake
-                                 COMPATIBILITY SameMajorVersion)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/psx_gte-config-version.cmake.in
+               ${PROJECT_BINARY_DIR}/psx_gte-config-version.cmake @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/psx_gte-config.cmake ${PROJECT_BINARY_DIR}/psx_gte-config-version.cmake
         DESTINATION ${psx_gte_cmake_dir})
 

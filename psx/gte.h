@@ -23,9 +23,9 @@
 #include <stdint.h>
 
 /* Version of this interface; the build reads it from here too. */
-#define PSX_GTE_VERSION_MAJOR 1
-#define PSX_GTE_VERSION_MINOR 9
-#define PSX_GTE_VERSION_PATCH 1
+#define PSX_GTE_VERSION_MAJOR 2
+#define PSX_GTE_VERSION_MINOR 0
+#define PSX_GTE_VERSION_PATCH 0
 
 /* Marks the exported symbols; everything else in the library is hidden. */
 #if defined(_WIN32) && defined(PSX_GTE_SHARED)
