@@ -1,8 +1,9 @@
 // libFuzzer target: the capture-file reader (gte-replay's and the checker's).
 // Any input is read without a crash or undefined behaviour; every line it
 // takes as a write, read or command is all in the format (no number wider
-// than its field, nothing after it) and, written back, reads the same again;
-// a file it accepts has a recorded value for every read.
+// than its field, nothing after it but a comment, which may hold any byte, a
+// lone CR included) and, written back, reads the same again; a file it
+// accepts has a recorded value for every read.
 #include "inputs.h"
 
 #include "support/capture_format.h"
@@ -24,9 +25,9 @@ void fail(const char *what, const std::string &line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     using psx::gte_support::CaptureLine;
-    static const std::regex register_line("[<>] r\\[0*[0-9]{1,2}\\] = 0x0*[0-9a-fA-F]{1,8}[ \t]*(#.*)?");
+    static const std::regex register_line("[<>] r\\[0*[0-9]{1,2}\\] = 0x0*[0-9a-fA-F]{1,8}[ \t]*(#[\\s\\S]*)?");
     static const std::regex command_line("GTE 0x0*[0-9a-fA-F]{1,2} [^ \t]+ \\(sf=0*[01], lm=0*[01], tx=0*[0-3], "
-                                         "vx=0*[0-3], mx=0*[0-3](, word=0x0*[0-9a-fA-F]{1,8})?\\)[ \t]*(#.*)?");
+                                         "vx=0*[0-3], mx=0*[0-3](, word=0x0*[0-9a-fA-F]{1,8})?\\)[ \t]*(#[\\s\\S]*)?");
     const std::string text(reinterpret_cast<const char *>(bytes), size);
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
