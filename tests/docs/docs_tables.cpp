@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -141,6 +142,16 @@ std::string facts_block(uint32_t op) {
 }
 
 // The rows of one kind as a table: subjects down, labels across.
+// Where an input class's column stands: as the rows list the classes.
+size_t input_rank(const std::string &label) {
+    constexpr InputClass order[] = {InputClass::negative, InputClass::zero, InputClass::positive, InputClass::bound,
+                                    InputClass::above_7fff};
+    for (size_t i = 0; i < std::size(order); ++i)
+        if (label == input_class_name(order[i]))
+            return i;
+    return std::size(order);
+}
+
 std::string kind_table(const std::vector<EvidenceRow> &rows, const std::vector<long> &counts, EvidenceRow::Kind kind,
                        bool labelled, const char *corner) {
     std::vector<std::string> subjects, labels;
@@ -155,6 +166,10 @@ std::string kind_table(const std::vector<EvidenceRow> &rows, const std::vector<l
             labels.push_back(label);
         cell[{rows[i].subject, label}] = counts[i];
     }
+    if (kind == EvidenceRow::input) // the same columns in the same order in every table, whichever input comes first
+        std::stable_sort(labels.begin(), labels.end(), [](const std::string &a, const std::string &b) {
+            return input_rank(a) < input_rank(b);
+        });
     if (subjects.empty())
         return "";
     std::string out = std::string("\n| ") + corner;
@@ -186,7 +201,8 @@ std::string evidence_block(uint32_t op, const EvidenceMap &map) {
     out += "`gte-evidence " + std::string(CAPTURES_NAME) + "`: of the " + std::to_string(map.runs[op]) + " " +
            mnemonic(op) +
            " captures, how many exercise each behaviour. *none*: no hardware case; the model follows the "
-           "rules above.\n";
+           "rules above. An input *at a bound* holds the least or greatest value it can (-0x8000 or 0x7FFF for a "
+           "signed 16-bit one).\n";
     out += kind_table(rows, counts, EvidenceRow::fields, false, "sf, lm");
     out += kind_table(rows, counts, EvidenceRow::fields, true, "mx, v");
     out += kind_table(rows, counts, EvidenceRow::flag, true, "FLAG bit");

@@ -11,7 +11,7 @@
 //   read  IR1 = 0xF80                                      what a read gives
 //
 //   divide 1000 / 2000                                     the divider by hand: the
-//   z = 5, dn = 0xFA00, k = 244, table[244] = 0x05, ...    values each step gives
+//   lz = 5, dn = 0xFA00, k = 244, table[244] = 0x05, ...   values each step gives
 #include "psx/gte.h"
 #include "psx/private/gte_unr.h"
 
@@ -186,13 +186,13 @@ void check_division(const Block &b) {
         words >> equals >> value;
         ASSERT_TRUE(equals == "=" && number(value, stated[name])) << where(b) << ": \"" << step << "\"";
     }
-    const uint32_t z = static_cast<uint32_t>(std::countl_zero(static_cast<uint16_t>(d)));
-    const uint32_t dn = d << z, k = (dn - 0x7FC0) >> 7;
+    const uint32_t lz = static_cast<uint32_t>(std::countl_zero(static_cast<uint16_t>(d)));
+    const uint32_t dn = d << lz, k = (dn - 0x7FC0) >> 7;
     const uint32_t u = psx::gte::unr_table[k] + 0x101u;
     const uint64_t t = (0x2000080u - uint64_t{dn} * u) >> 8;
     const uint64_t r = (t * u + 0x80) >> 8;
-    const uint64_t q = (r * (uint64_t{n} << z) + 0x8000) >> 16;
-    const std::map<std::string, uint64_t> steps = {{"z", z},          {"dn", dn}, {"k", k},
+    const uint64_t q = (r * (uint64_t{n} << lz) + 0x8000) >> 16;
+    const std::map<std::string, uint64_t> steps = {{"lz", lz},        {"dn", dn}, {"k", k},
                                                    {"table[" + std::to_string(k) + "]", psx::gte::unr_table[k]},
                                                    {"u", u},          {"t", t},   {"r", r},
                                                    {"q", q < 0x1FFFF ? q : 0x1FFFF}};
