@@ -204,6 +204,12 @@ class ChildProcess final : public Executor {
             }
             shared_ = static_cast<Shared *>(p);
         }
+        std::fflush(nullptr); // nothing buffered may be written twice
+        // The pair is made, forked and its child end closed here under the
+        // lock, so that no other thread's child inherits an end of it: that
+        // copy would keep the socket open past this child's crash, which would
+        // then look like a hang.
+        std::unique_lock<std::mutex> ends(parent_ends_lock);
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
             error = std::string("cannot create a socket pair: ") + std::strerror(errno);
@@ -214,8 +220,6 @@ class ChildProcess final : public Executor {
         for (const int fd : fds)
             ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
 #endif
-        std::fflush(nullptr); // nothing buffered may be written twice
-        std::unique_lock<std::mutex> ends(parent_ends_lock);
         const std::vector<int> others(parent_ends.begin(), parent_ends.end());
         const pid_t pid = ::fork();
         if (pid < 0) {
@@ -229,8 +233,8 @@ class ChildProcess final : public Executor {
             child_main(fds[1], shared_, path_, output_->fd(), others);
         }
         parent_ends.insert(fds[0]);
-        ends.unlock();
         ::close(fds[1]);
+        ends.unlock();
         fd_ = fds[0];
         pid_ = pid;
         char kind = 0;
