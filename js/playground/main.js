@@ -80,6 +80,7 @@ function showUndo() {
   const last = undo.at(-1);
   $('undo').disabled = last === undefined;
   $('undo').textContent = last === undefined ? 'Undo' : `Undo ${last.label}`;
+  $('undo').title = $('undo').textContent; // the whole label where the button cuts it short
 }
 
 const tables = createRegisterTables($('data-table'), $('ctrl-table'), {

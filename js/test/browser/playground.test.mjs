@@ -404,6 +404,27 @@ test('at 1280x800 and wider, the command, every row of its result and FLAG are o
   }
 });
 
+// Run's result and Undo's label (as long as "Undo MVMVA sf=1 lm=0 mx=LLM v=V0 cv=NONE") leave the
+// form as it was at each layout's narrow end, where a longer label would break the form's line.
+test('FLAG stays put after Run on a phone and at 760, 1024, 1200 and 1280 px wide, MVMVA\'s long Undo label included', async () => {
+  const moved = [];
+  const untitled = [];
+  for (const viewport of [PHONE, { width: 760, height: 800 }, { width: 1024, height: 800 }, { width: 1200, height: 800 }, DESKTOP]) {
+    for (const [hash, undo] of [[RTPT_BELOW, 'Undo RTPT sf=1 lm=0'], ['#w=4a6012', 'Undo MVMVA sf=1 lm=0 mx=LLM v=V0 cv=NONE']]) {
+      const page = await open(hash, viewport);
+      const before = await flagTop(page);
+      await page.click('#run');
+      assert.equal(await page.textContent('#undo'), undo);
+      const after = await flagTop(page);
+      if (after !== before) moved.push(`${viewport.width}x${viewport.height}, ${undo}: ${before} -> ${after} px`);
+      if (await page.getAttribute('#undo', 'title') !== undo) untitled.push(`${viewport.width}x${viewport.height}, ${undo}`);
+      await page.finish();
+    }
+  }
+  assert.deepEqual(moved, [], 'FLAG moved when the result appeared');
+  assert.deepEqual(untitled, [], 'Undo\'s title holds its whole label, where the button cuts it short');
+});
+
 // WCAG's contrast ratio of two CSS colours given as rgb()/rgba() on an opaque background.
 const CONTRAST = `(() => {
   const parse = (c) => c.match(/[\\d.]+/g).map(Number);
@@ -530,6 +551,11 @@ test('on a phone (390x844): nothing overflows sideways, the form keeps its pairs
   // The sample's differing case: its bit column fits.
   await page.click('#case-sample');
   assert.deepEqual(await sideways(page), { width: PHONE.width, wider: [] });
+  const outside = await page.evaluate(() => [...document.querySelectorAll('.panel *')]
+    .filter((e) => e.getClientRects().length > 0 && !e.closest('.visually-hidden')
+      && e.getBoundingClientRect().right > e.closest('.panel').getBoundingClientRect().right + 0.5)
+    .map((e) => e.id || e.className || e.tagName));
+  assert.deepEqual(outside, [], 'nothing sticks out of its panel on the right (the committed files\' list included)');
   const detail = await page.$eval('#case-detail .differences', (t) => t.getBoundingClientRect().right);
   assert.ok(detail <= PHONE.width, `the differences end at ${detail} px`);
   await page.finish();
