@@ -40,9 +40,9 @@ after(async () => {
   server?.child.kill();
 });
 
-async function screenshot(target, name) {
-  await target.screenshot({ path: join(buildDir, name) });
-  if (screenshotDir !== null) await target.screenshot({ path: join(screenshotDir, name) });
+async function screenshot(target, name, options = {}) {
+  await target.screenshot({ ...options, path: join(buildDir, name) });
+  if (screenshotDir !== null) await target.screenshot({ ...options, path: join(screenshotDir, name) });
 }
 
 const open = (hash, viewport, colorScheme) => openPlayground(browser, server.origin, hash, viewport, colorScheme);
@@ -256,7 +256,8 @@ test('the scene draws, and changes after a drag, a key and the precise toggle; t
   const compared = await page.$eval('#compare-status', (s) => ({ ...s.dataset, text: s.textContent }));
   assert.ok(Number(compared.covered) > 0 && Number(compared.covered) < Number(compared.differ));
   assert.match(compared.text, /^[\d,]+ of 76,800 pixels differ between the two pictures: [\d,]+ covered by another triangle \(magenta\), the rest shaded apart · SX2\/SY2 lie 0\.\d\d px from the precise corner on average, [01]\.\d\d px at most$/);
-  await screenshot(page.locator('.panel.scene'), 'playground-precise.png');
+  // The panel alone: without the Run bar, which the window's bottom edge would lay across its picture.
+  await screenshot(page.locator('.panel.scene'), 'playground-precise.png', { style: '#run-bar { visibility: hidden; }' });
   const sceneBox = await page.locator('#scene').boundingBox();
   await page.mouse.click(sceneBox.x + sceneBox.width * 0.7, sceneBox.y + sceneBox.height * 0.3);
   frame = await nextFrame(page, frame);
