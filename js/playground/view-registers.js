@@ -156,6 +156,7 @@ export function createRegisterFinder(input, names, hint, focus) {
   input.addEventListener('keydown', (event) => {
     if (event.key !== 'Enter') return;
     event.preventDefault(); // not a submission of the command form
+    if (input.value.trim() === '') return; // nothing asked for, nothing to say
     const reg = find(input.value, false);
     if (reg !== undefined) return go(reg);
     input.setAttribute('aria-invalid', 'true');

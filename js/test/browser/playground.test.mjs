@@ -582,6 +582,10 @@ test('the keyboard reaches a register by name: / and "H" focus H\'s cell, Ctrl+E
     if (typed === 'sxy') await page.keyboard.press('Enter');
     assert.equal(await focused(), name, typed);
   }
+  const hint = await page.textContent('#goto-hint');
+  await page.fill('#goto', '');
+  await page.press('#goto', 'Enter');
+  assert.deepEqual([await page.getAttribute('#goto', 'aria-invalid'), await page.textContent('#goto-hint')], [null, hint], 'Enter with nothing typed');
   await page.fill('#goto', 'NOPE');
   await page.press('#goto', 'Enter');
   assert.equal(await page.getAttribute('#goto', 'aria-invalid'), 'true');
