@@ -103,9 +103,9 @@ impl Gte {
     ///
     /// When a hook panics: the command still runs to its end (calling no
     /// further hook) before the panic goes on from here. When a hook runs a
-    /// command on a Gte that shares its hooks (a clone), which would wait for
-    /// the hook to return: that command panics, with a message, and the
-    /// panic comes out of this command.
+    /// command on a Gte that shares it (a clone, one that has since set its
+    /// other hook included), which would wait for the hook to return: that
+    /// command panics, with a message, and the panic comes out of this command.
     #[inline]
     pub fn command(&mut self, word: u32) {
         if self.hooks.is_empty() || !matches!(Op::from_word(word), Some(Op::RTPS | Op::RTPT)) {

@@ -209,25 +209,31 @@ fn lock<T: ?Sized>(m: &Mutex<T>) -> MutexGuard<'_, T> {
 }
 
 thread_local! {
-    // The hook sets whose commands run on this thread now, innermost last.
-    static RUNNING: RefCell<Vec<*const HookSet>> = const { RefCell::new(Vec::new()) };
+    // The hooks whose closures commands on this thread hold locked now, each by
+    // the address of its lock, innermost last.
+    static RUNNING: RefCell<Vec<*const ()>> = const { RefCell::new(Vec::new()) };
 }
 
-// Marks a hook set as running on this thread for as long as it lives.
-struct Running(*const HookSet);
+// Marks the hooks of a set as running on this thread for as long as it lives:
+// each hook by its own lock, since a clone that replaced one of its hooks
+// still shares the other.
+struct Running([Option<*const ()>; 2]);
 
 impl Running {
     fn enter(set: &HookSet) -> Running {
-        let ptr: *const HookSet = set;
+        let locks = [
+            set.vertex.as_ref().map(|h| Arc::as_ptr(h).cast::<()>()),
+            set.precise.as_ref().map(|h| Arc::as_ptr(h).cast::<()>()),
+        ];
         RUNNING.with(|running| {
             assert!(
-                !running.borrow().contains(&ptr),
-                "a hook ran a command on a Gte that shares its hooks (a clone of the Gte running it): \
-                 the hooks are busy; give that Gte hooks of its own, or make it with clone_without_hooks()"
+                !locks.iter().flatten().any(|lock| running.borrow().contains(lock)),
+                "a hook ran a command on a Gte that shares a hook with the Gte running it (a clone): \
+                 that hook is busy; give that Gte hooks of its own, or make it with clone_without_hooks()"
             );
-            running.borrow_mut().push(ptr);
+            running.borrow_mut().extend(locks.iter().flatten());
         });
-        Running(ptr)
+        Running(locks)
     }
 }
 
@@ -235,8 +241,10 @@ impl Drop for Running {
     fn drop(&mut self) {
         RUNNING.with(|running| {
             let mut running = running.borrow_mut();
-            if let Some(at) = running.iter().rposition(|&p| p == self.0) {
-                running.remove(at);
+            for lock in self.0.iter().flatten() {
+                if let Some(at) = running.iter().rposition(|p| p == lock) {
+                    running.remove(at);
+                }
             }
         });
     }

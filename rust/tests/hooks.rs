@@ -4,8 +4,10 @@
 
 mod common;
 
-use std::panic::{catch_unwind, AssertUnwindSafe};
+use std::panic::{catch_unwind, resume_unwind, AssertUnwindSafe};
+use std::sync::mpsc::{self, RecvTimeoutError};
 use std::sync::{Arc, Barrier, Mutex, PoisonError};
+use std::time::Duration;
 
 use common::{scene, Rng};
 use psx_gte::{Command, DataReg, Gte, OnPrecise, OnVertex, Op, Vertex};
@@ -149,9 +151,39 @@ fn scoped_hooks_borrow_and_see_what_own_hooks_see() {
 }
 
 // A hook that runs a command on a Gte sharing it panics, with a message,
-// where it would wait for itself; a copy without hooks runs.
+// where it would wait for itself: a clone, and a clone that set a hook of its
+// own and still shares the other; a copy without hooks runs. Each case runs
+// on a thread of its own, so that a wait fails the test instead of hanging it.
 #[test]
 fn a_hook_running_a_clone_that_shares_it_panics_instead_of_waiting() {
+    let sharing: [(&str, Share); 2] = [
+        ("a clone", Gte::clone),
+        ("a clone with a precise hook of its own", |a| {
+            let mut b = a.clone();
+            b.set_precise_vertex_hook(|_| {});
+            b
+        }),
+    ];
+    for (case, share) in sharing {
+        let (done, finished) = mpsc::channel();
+        let thread = std::thread::spawn(move || {
+            a_hook_runs_a_command_on(share);
+            done.send(()).ok();
+        });
+        if let Err(RecvTimeoutError::Timeout) = finished.recv_timeout(Duration::from_secs(60)) {
+            panic!("{case}: the hook's command waited for the hook");
+        }
+        if let Err(panic) = thread.join() {
+            eprintln!("case: {case}");
+            resume_unwind(panic);
+        }
+    }
+}
+
+// How the Gte that the hook runs a command on comes to share the hook.
+type Share = fn(&Gte) -> Gte;
+
+fn a_hook_runs_a_command_on(share: Share) {
     let rtps = Command::new(Op::RTPS).word();
     let lock = |b: &Mutex<Gte>| b.lock().unwrap_or_else(PoisonError::into_inner).clone_without_hooks();
     let mut a = Gte::new();
@@ -160,7 +192,7 @@ fn a_hook_running_a_clone_that_shares_it_panics_instead_of_waiting() {
     a.set_vertex_hook(move |_| inner.lock().unwrap_or_else(PoisonError::into_inner).command(rtps));
     a.command(rtps); // b has no hooks: a's hook runs a command on it
 
-    *b.lock().unwrap() = a.clone(); // b shares a's hook, which runs a command on b
+    *b.lock().unwrap() = share(&a); // b shares a's hook, which runs a command on b
     let panic = catch_unwind(AssertUnwindSafe(|| a.command(rtps))).expect_err("re-entry panics");
     let message = panic.downcast_ref::<String>().map(String::as_str).or_else(|| panic.downcast_ref::<&str>().copied());
     assert!(message.unwrap_or("").contains("clone_without_hooks()"), "{message:?}");
