@@ -72,7 +72,12 @@ step "package"
 rm -rf target/ci-current/package # a file of an earlier version is not this one
 cargo package --target-dir target/ci-current
 crate_file=$(ls target/ci-current/package/psx-gte-*.crate)
-cargo package --list --target-dir target/ci-current
+cargo package --list --target-dir target/ci-current | tee "$work/packaged"
+# The README's links to files of the repository lead to files of the package.
+for link in $(grep -oE '\]\([^)#: ]+' README.md | cut -c3- | sort -u); do
+  grep -qx "$(realpath -m --relative-to=.. "$link")" "$work/packaged" ||
+    { echo "rust/ci.sh: README.md links to $link, which the package lacks" >&2; exit 1; }
+done
 echo "$crate_file: $(stat -c %s "$crate_file") bytes"
 
 step "consumer of $(basename "$crate_file")"
