@@ -132,19 +132,16 @@ Gte from_state(py::handle state) {
     return g;
 }
 
-// Registers only: hooks are not pickled.
-py::tuple get_state(const Gte &g) {
+// Registers only: hooks are not pickled. Unpickling calls the type with the
+// 64 words, as Gte(state) takes them, which every pickle protocol can do
+// (py::pickle's __setstate__ cannot serve protocols 0 and 1).
+py::tuple reduce(py::handle self) {
+    const Gte &g = self.cast<const Gte &>();
     py::list words;
     for (const int32_t *r : {g.s.data, g.s.ctrl})
         for (size_t i = 0; i < 32; ++i)
             words.append(static_cast<uint32_t>(r[i]));
-    return py::make_tuple(words);
-}
-
-Gte set_state(const py::tuple &t) {
-    if (t.size() != 1)
-        throw py::value_error("Gte.__setstate__: state must be a tuple of one list of 64 words");
-    return from_state(t[0]);
+    return py::make_tuple(py::type::handle_of(self), py::make_tuple(words));
 }
 
 // A few registers a reader looks at first, as the CPU reads them, and the hooks.
@@ -221,8 +218,11 @@ void bind_gte(py::module_ &m) {
              "__init__(self, state=None)\n--\n\n"
              "A new coprocessor without hooks: every register 0, or the 64 words `state` holds,\n"
              "stored as load_state stores them.")
-        .def("__repr__", &repr)
-        .def(py::pickle(&get_state, &set_state))
+        .def("__repr__", &repr,
+             "__repr__(self, /)\n--\n\nSXY2, SZ3, IR1-IR3, MAC0 and FLAG as the CPU reads them, and which hooks are set.")
+        .def("__reduce__", &reduce,
+             "__reduce__(self, /)\n--\n\nFor pickle: the type and the 64 registers' words it is made again from; the\n"
+             "hooks are not pickled.")
         .def(
             "reset", [](Gte &g) { psx_gte_reset(&g.s); },
             "reset(self, /)\n--\n\nSets all 64 registers to 0. The hooks stay set.")
@@ -259,8 +259,8 @@ void bind_gte(py::module_ &m) {
                                "the arrays psx_gte.run takes have this layout.")
         .def("load_state", [](Gte &g, py::handle state) { store_words(g, state, "load_state"); },
              "load_state(self, state, /)\n--\n\n"
-             "Stores 64 words as `state` gives them (a uint32 array of shape (64,), or a\n"
-             "sequence of 64 integers), verbatim: a whole-record copy, not 64 register writes,\n"
+             "Stores 64 words as `state` gives them (a uint32 or int32 array of shape (64,), or\n"
+             "a sequence of 64 integers), verbatim: a whole-record copy, not 64 register writes,\n"
              "so no side effect of a write applies. All are checked before any is stored.")
         .def("copy", &copy,
              "copy(self, /)\n--\n\nA new Gte with this one's registers and hooks; the two are independent afterwards.")

@@ -106,4 +106,6 @@ def test_help_shows_signatures_and_nothing_of_the_binding():
     for signature in ("word(op, *, sf=0, lm=0, mx=0, v=0, cv=0)", "run(states, word, /, *, precise=None)",
                       "unr_divide(n, d, /)", "disassemble(word, /)"):
         assert signature in pydoc.render_doc(getattr(psx_gte, signature.split("(")[0]), renderer=pydoc.plaintext)
-    assert "__init__(self, state=None)" in pydoc.render_doc(psx_gte.Gte, renderer=pydoc.plaintext)
+    gte = pydoc.render_doc(psx_gte.Gte, renderer=pydoc.plaintext)
+    assert "__init__(self, state=None)" in gte
+    assert "(...)" not in gte.split("Methods defined here:")[1].split("----")[0]  # each method's signature shown

@@ -137,9 +137,10 @@ def test_pickles_keep_registers_not_hooks_and_repr_shows_registers():
         "<psx_gte.Gte SXY2=0x00aa0104 SZ3=0x03e8 IR1=0x00000064 IR2=0x00000032 IR3=0x000003e8 "
         "MAC0=0x00000000 FLAG=0x00000000 hooks: vertex>"
     )
-    restored = pickle.loads(pickle.dumps(gte))
-    assert np.array_equal(restored.state, gte.state)
-    assert repr(restored).endswith("hooks: none>")
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        restored = pickle.loads(pickle.dumps(gte, protocol))
+        assert type(restored) is Gte and np.array_equal(restored.state, gte.state), protocol
+        assert repr(restored).endswith("hooks: none>"), protocol
     gte.set_precise_vertex_hook(print)
     assert repr(gte).endswith("hooks: vertex, precise>")
 
