@@ -41,7 +41,8 @@
 //!
 //! Register numbers and command words are taken as the hardware takes them:
 //! every `u32` is a valid command word or register value, and nothing a
-//! caller passes can panic or fail, except a hook's own panic.
+//! caller passes can panic or fail, except a hook's own panic and a hook's
+//! command on a Gte that shares the hook ([`Gte::command`] says why).
 #![warn(missing_docs, unsafe_op_in_unsafe_fn)]
 
 mod command;
