@@ -216,37 +216,32 @@ thread_local! {
 
 // Marks the hooks of a set as running on this thread for as long as it lives:
 // each hook by its own lock, since a clone that replaced one of its hooks
-// still shares the other.
-struct Running([Option<*const ()>; 2]);
+// still shares the other. Marks nest, so a mark's entries are the last ones.
+struct Running(usize);
 
 impl Running {
     fn enter(set: &HookSet) -> Running {
-        let locks = [
-            set.vertex.as_ref().map(|h| Arc::as_ptr(h).cast::<()>()),
-            set.precise.as_ref().map(|h| Arc::as_ptr(h).cast::<()>()),
-        ];
+        let vertex = set.vertex.as_ref().map(|h| Arc::as_ptr(h).cast::<()>());
+        let precise = set.precise.as_ref().map(|h| Arc::as_ptr(h).cast::<()>());
         RUNNING.with(|running| {
+            let mut running = running.borrow_mut();
+            let busy = |lock: Option<*const ()>| lock.map_or(false, |lock| running.contains(&lock));
             assert!(
-                !locks.iter().flatten().any(|lock| running.borrow().contains(lock)),
+                !busy(vertex) && !busy(precise),
                 "a hook ran a command on a Gte that shares a hook with the Gte running it (a clone): \
                  that hook is busy; give that Gte hooks of its own, or make it with clone_without_hooks()"
             );
-            running.borrow_mut().extend(locks.iter().flatten());
-        });
-        Running(locks)
+            let start = running.len();
+            running.extend(vertex);
+            running.extend(precise);
+            Running(start)
+        })
     }
 }
 
 impl Drop for Running {
     fn drop(&mut self) {
-        RUNNING.with(|running| {
-            let mut running = running.borrow_mut();
-            for lock in self.0.iter().flatten() {
-                if let Some(at) = running.iter().rposition(|p| p == lock) {
-                    running.remove(at);
-                }
-            }
-        });
+        RUNNING.with(|running| running.borrow_mut().truncate(self.0));
     }
 }
 
