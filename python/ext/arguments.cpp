@@ -11,6 +11,11 @@ py::int_ integer_arg(py::handle value, const char *function, const char *name) {
         throw py::type_error(must_be(function, name) + "an integer, got " + Py_TYPE(value.ptr())->tp_name + " " +
                              py::repr(value).cast<std::string>());
     PyObject *index = PyNumber_Index(value.ptr()); // fails only when the type's __index__ raises
+    if (index == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) {
+        // numpy arrays of more than one element refuse it in their own words, naming neither function nor argument.
+        PyErr_Clear();
+        throw py::type_error(must_be(function, name) + "an integer, got " + Py_TYPE(value.ptr())->tp_name);
+    }
     if (index == nullptr)
         throw py::error_already_set();
     return py::reinterpret_steal<py::int_>(index);

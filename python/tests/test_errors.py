@@ -25,6 +25,7 @@ CASES = [
     (lambda: gte.set_vertex_hook(5), TypeError, "set_vertex_hook: hook must be callable or None, got int"),
     (lambda: psx_gte.run(records.tolist(), 1), TypeError, "run: states must be a numpy.ndarray, got list"),
     (lambda: psx_gte.run(records, 1.0), TypeError, "run: word must be an integer"),
+    (lambda: psx_gte.run(1, records), TypeError, "run: word must be an integer, got numpy.ndarray"),
     # A register of the other kind, or a number that is no register: the C interface would take it modulo 32.
     (lambda: gte.read_data(Ctrl.FLAG), TypeError, r"read_data: reg must be a data register \(Data or 0\.\.31\), got <Ctrl.FLAG: 31>"),
     (lambda: gte.write_ctrl(Data.SXY2, 1), TypeError, r"write_ctrl: reg must be a control register \(Ctrl or 0\.\.31\), got <Data.SXY2: 14>"),
