@@ -1,6 +1,8 @@
 // Shard reports of one run joined into the report the run would have given:
 // the counts added up, each finding once, first seen where its earliest shard
-// saw it, with the smallest of the shards' smallest cases.
+// saw it, with the smallest of the shards' smallest cases (of two as small,
+// the one shrunk from the earlier first case: what the unsplit run shrinks,
+// whatever order the reports come in).
 #include "engine.h"
 
 #include <algorithm>
@@ -58,6 +60,7 @@ bool merge_reports(std::vector<ReportData> shards, ReportData &merged, std::stri
     merged.cases = merged.differing = merged.skipped = merged.wide_divisions = merged.planned = 0;
     merged.out_of_time = false;
     std::map<Key, size_t> index;
+    std::vector<uint64_t> kept_first; // per merged finding: the first case of the shard whose smallest case it holds
     for (ReportData &s : shards) {
         for (int r = 0; r < ROWS; ++r) {
             merged.rows[r].cases += s.rows[r].cases;
@@ -76,6 +79,7 @@ bool merge_reports(std::vector<ReportData> shards, ReportData &merged, std::stri
             f.rerun.clear();
             const auto [it, fresh] = index.try_emplace(f.key, merged.findings.size());
             if (fresh) {
+                kept_first.push_back(f.first);
                 merged.findings.push_back(std::move(f));
                 continue;
             }
@@ -85,7 +89,9 @@ bool merge_reports(std::vector<ReportData> shards, ReportData &merged, std::stri
                 m.first = f.first;
                 m.origin = f.origin;
             }
-            if (f.has_case && (!m.has_case || case_size(f.smallest) < case_size(m.smallest))) {
+            if (f.has_case && (!m.has_case || std::pair(case_size(f.smallest), f.first) <
+                                                  std::pair(case_size(m.smallest), kept_first[it->second]))) {
+                kept_first[it->second] = f.first;
                 m.has_case = true;
                 m.smallest = std::move(f.smallest);
                 m.divider_note = f.divider_note;

@@ -257,22 +257,28 @@ TEST(GteCheck, AHalfWrittenImplementationIsToldWhatIsNotWrittenYet) {
 // The shards of a run, merged, give the run's report: its findings and their
 // counts, the table, and every case exactly once (a crash keeps a command's
 // later cases out per shard, so "not run" differs, but run and not run add up).
+// The reports merge in any order to the same report, smallest cases included
+// (the half-written implementation's shards shrink some findings to cases of
+// one size).
 TEST(GteCheck, ShardsMergeIntoTheWholeRun) {
     const std::string work = std::string(WORK_DIR) + "/shards-" + std::to_string(::getpid());
-    for (const char *name : {"fault_seed_table", "fault_crash"}) {
+    for (const char *name : {"fault_seed_table", "half_done", "fault_crash"}) {
         const std::string run_args = "--seed 3 --cases 6000 --timeout 5000 ";
         const Result whole = check(run_args + "--json " + work + "-whole.json", name);
         ASSERT_EQ(whole.status, 1) << whole.out << whole.err;
-        std::string reports;
+        std::string reports, reports_reversed;
         for (int k = 1; k <= 3; ++k) {
             const std::string json = work + "-" + std::to_string(k) + ".json";
             const Result shard = check(run_args + "--shard " + std::to_string(k) + "/3 --json " + json, name);
             EXPECT_NE(shard.out.find("\nshard " + std::to_string(k) + " of 3: every 3rd case from the "), std::string::npos)
                 << shard.out;
             reports = json + " " + reports; // in any order
+            reports_reversed += " " + json;
         }
         const Result merged = run(tool(GTE_CHECK) + " --save " + work + "-merged --merge " + reports);
         EXPECT_EQ(merged.status, 1) << merged.out << merged.err;
+        const Result reversed = run(tool(GTE_CHECK) + " --save " + work + "-merged --merge" + reports_reversed);
+        EXPECT_EQ(reversed.out, merged.out) << "the same report whatever the order of the shards' reports";
         EXPECT_NE(merged.out.find("\nmerged from 3 shard reports (--shard 1/3 to 3/3)\n"), std::string::npos) << merged.out;
         EXPECT_EQ(findings(merged.out), findings(whole.out)) << merged.out << whole.out;
         const std::regex seen("\n  ([0-9,]+ cases?); first seen in (case [0-9,]+)\n");
@@ -284,7 +290,7 @@ TEST(GteCheck, ShardsMergeIntoTheWholeRun) {
         ASSERT_EQ(merged_seen.size(), whole_seen.size()) << merged.out;
         const std::vector<long> m = row_numbers(merged.out, "total"), w = row_numbers(whole.out, "total");
         ASSERT_GE(m.size(), 3u);
-        if (std::string(name) == "fault_seed_table") {
+        if (std::string(name) != "fault_crash") {
             EXPECT_EQ(merged_seen, whole_seen) << "counts and first cases";
             EXPECT_EQ(m, w);
             for (const char *row : {"RTPS", "RTPT", "moves (0x40)", "UNR", "new coprocessor"})
