@@ -145,6 +145,10 @@ const Planted planted[] = {
     {"fault_avsz4_wrapped", {"AVSZ4: differs in OTZ, FLAG (SZ_OTZ_SAT)"}, 3},
     {"fault_cc_clamp", {"CC: differs in RGB0-RGB2, FLAG (COLOR_G_SAT COLOR_B_SAT)"}, 3},
     {"fault_flag_kept", {"SQR: FLAG not cleared (it keeps bits from before)"}, 3},
+    {"fault_mvmva_reserved",
+     {"MVMVA mx=3 (reserved): differs in IR1-IR3, MAC1-MAC3, FLAG (MAC1_POS MAC2_POS MAC3_POS MAC1_NEG MAC2_NEG "
+      "MAC3_NEG IR1_SAT IR2_SAT IR3_SAT ERROR)"},
+     3},
 };
 
 void PrintTo(const Planted &p, std::ostream *os) { *os << p.adapter; }
