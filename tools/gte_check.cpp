@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
     psx_gte_check_options options;
     psx_gte_check_options_init(&options);
     bool seeded = false, counted = false, merging = false, saving = false;
-    const char *adapter = nullptr;
+    const char *adapter = nullptr, *run_option = nullptr;
     std::vector<const char *> reports;
     std::string save_dir = "gte-check-findings"; // unless --save says
     for (int i = 1; i < argc; ++i) {
@@ -78,13 +78,19 @@ int main(int argc, char **argv) {
         unsigned long long n = 0;
         auto number = [&](unsigned long long max) {
             if (value == nullptr || !psx::gte_support::parse_number(value, max, n)) {
-                std::fprintf(stderr, "gte-check: %s needs a number%s\n", arg, value != nullptr ? " in range" : "");
+                if (value == nullptr)
+                    std::fprintf(stderr, "gte-check: %s needs a number\n", arg);
+                else
+                    std::fprintf(stderr, "gte-check: %s needs a number up to %llu, not '%s'\n", arg, max, value);
                 return false;
             }
             ++i;
             return true;
         };
         const auto is = [arg](const char *name) { return std::strcmp(arg, name) == 0; };
+        if (run_option == nullptr && !is("--help") && !is("--merge") && !is("--save") && !is("--json") && !is("--show") &&
+            arg[0] == '-' && arg[1] == '-')
+            run_option = arg; // what a run takes and a merge does not
         if (is("--help")) {
             usage();
             return 0;
@@ -165,6 +171,9 @@ int main(int argc, char **argv) {
     if (merging) {
         if (reports.empty())
             return bad("--merge needs the shards' JSON reports (gte-check --json FILE --shard K/N ... of each)");
+        if (run_option != nullptr)
+            return bad(std::string(run_option) + " is for a run: --merge takes the run's options from the shards' "
+                                                  "reports (with it, only --save, --json and --show)");
         return psx_gte_check_merge(reports.data(), reports.size(), &options, nullptr);
     }
     if (adapter == nullptr)
