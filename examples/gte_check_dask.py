@@ -36,6 +36,12 @@ def run_shard(gte_check, adapter, seed, cases, shard, shards, extra):
             return f.read()
 
 
+def fail(message):
+    """A message on standard error and status 2, bad input as gte-check has it (1 says something differs)."""
+    print(f"gte_check_dask: {message}", file=sys.stderr)
+    return 2
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("adapter", help="the adapter library, at the same path on every worker")
@@ -61,7 +67,8 @@ def main():
     try:
         from distributed import Client, LocalCluster
     except ImportError:
-        sys.exit("gte_check_dask: Dask distributed is not installed (Debian: apt-get install python3-distributed)")
+        return fail(f"Dask distributed is not installed for {sys.executable} (Debian's python3-distributed "
+                    "is for /usr/bin/python3: apt-get install python3-distributed, and run the script with it)")
     if args.scheduler:
         client = Client(args.scheduler)
     else:
@@ -74,7 +81,7 @@ def main():
     try:
         reports = client.gather(futures)
     except RuntimeError as e:
-        sys.exit(f"gte_check_dask: {e}")
+        return fail(str(e))
     finally:
         client.close()
 

@@ -1,6 +1,6 @@
 """examples/gte_check_dask.py on a local Dask cluster of two worker processes:
 a seeded run in 4 shards, merged, gives the unsplit run's table and findings
-(labels, counts, first cases). Skipped (status 77) without Dask distributed.
+(labels, counts, first cases); a shard that cannot run is status 2. Skipped (status 77) without Dask distributed.
 
     python3 dask_shards.py GTE_CHECK ADAPTER SCRIPT WORK
 """
@@ -40,4 +40,10 @@ def finding(f):
     return f["label"], f["count"], f["first_case"], f["origin"]
 assert [finding(f) for f in one["findings"]] == [finding(f) for f in merged["findings"]], (one, merged)
 assert len(one["findings"]) == 3, one["findings"]
+# A shard that cannot run (no adapter there) is bad input, status 2 as gte-check's, never 1 ("something differs").
+missing = subprocess.run([sys.executable, script, "--shards", "2", "--workers", "2", "--cases", "100", "--gte-check",
+                          gte_check, f"{work}/no-such-adapter.so"], capture_output=True, text=True)
+assert missing.returncode == 2, (missing.returncode, missing.stderr)
+assert "gte_check_dask: shard " in missing.stderr and "no-such-adapter.so: no such file" in missing.stderr, missing.stderr
+
 print(f"{len(merged['findings'])} findings in {merged['cases']} cases, the same in 4 shards on Dask as in one run")
