@@ -410,6 +410,19 @@ TEST(GteCheck, CrashesAndHangsAreFindings) {
     }
 }
 
+// A crash is seen as a crash when its child dies, however many children start
+// at once: a child that kept another's socket open made that one's crash wait
+// out the timeout and be reported as a hang. A shard's cases of a crashing
+// command restart children on every thread together (the unsplit run less).
+TEST(GteCheck, ACrashIsSeenAsACrashWhateverTheOtherChildren) {
+    for (int k = 1; k <= 6; ++k) {
+        const Result r = check("--seed 3 --cases 12000 --jobs 16 --timeout 2000 --shard " + std::to_string(k) + "/6",
+                               "fault_crash");
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(findings(r.out), std::vector<std::string>{"crash (signal 11) in RTPT"}) << "shard " << k << r.out;
+    }
+}
+
 // Bad input: exit 2 and one line that says what is wrong.
 TEST(GteCheck, BadInputIsExitTwoWithAMessage) {
     const std::string missing = std::string(WORK_DIR) + "/no-such-adapter.so";
