@@ -247,7 +247,7 @@ std::string Engine::divider_note(const Finding &f) {
         if (run.theirs[i] != run.ours[i]) {
             char text[160];
             std::snprintf(text, sizeof text,
-                          "its division of H=0x%04x by SZ=0x%04x gives 0x%05x on the divider under test, 0x%05x here",
+                          "its division of H=0x%04x by SZ=0x%04x gives 0x%05x on the divider under test, 0x%05x in this model",
                           divisions[i].a, divisions[i].b, run.theirs[i], run.ours[i]);
             return text;
         }

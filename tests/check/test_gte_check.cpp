@@ -344,6 +344,11 @@ TEST(GteCheck, OneFaultHasOneLabelWhereverItsCasesCome) {
         for (const std::string &label : findings(r.out))
             EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << source << ": " << label;
         EXPECT_FALSE(findings(r.out).empty()) << source << r.out;
+        // No divider finding among a file's: each perspective finding names the division that differs itself.
+        EXPECT_EQ(count(r.out, "\n  the divider under test differs here: its division of H=0x"), findings(r.out).size())
+            << source << r.out;
+        EXPECT_EQ(count(r.out, "on the divider under test, 0x"), findings(r.out).size()) << source << r.out;
+        EXPECT_EQ(count(r.out, "follows from finding"), 0u) << source << r.out;
     }
 }
 
