@@ -149,6 +149,7 @@ const Planted planted[] = {
      {"MVMVA mx=3 (reserved): differs in IR1-IR3, MAC1-MAC3, FLAG (MAC1_POS MAC2_POS MAC3_POS MAC1_NEG MAC2_NEG "
       "MAC3_NEG IR1_SAT IR2_SAT IR3_SAT ERROR)"},
      3},
+    {"fault_mvmva_pushes_colour", {"MVMVA: writes outside its registers: RGB0-RGB2"}, 3},
 };
 
 void PrintTo(const Planted &p, std::ostream *os) { *os << p.adapter; }
