@@ -3,6 +3,8 @@
 // its cases replayed through gte-replay.
 #include <gtest/gtest.h>
 
+#include "psx/gte.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -108,6 +110,20 @@ std::vector<std::string> lines_after(const std::string &report, const std::strin
     return out;
 }
 
+// The register lines of a case that lack their register's name as a comment
+// (r[0]-r[31] the data registers, r[32]-r[63] the control ones), or that name another.
+std::vector<std::string> unnamed_register_lines(const std::string &block) {
+    std::vector<std::string> wrong;
+    const std::regex line("\n[<>] r\\[([0-9]+)\\] = 0x[0-9a-f]{8}([^\n]*)");
+    for (std::sregex_iterator m(block.begin(), block.end(), line), end; m != end; ++m) {
+        const int r = std::stoi((*m)[1].str());
+        const char *name = r < 32 ? psx_gte_data_register_name(r) : psx_gte_control_register_name(r - 32);
+        if (!std::regex_match((*m)[2].str(), std::regex(" +# " + std::string(name))))
+            wrong.push_back((*m)[0].str().substr(1));
+    }
+    return wrong;
+}
+
 // A JSON suite v2 case as a file of one case, as a test would hold it.
 std::string suite_v2_file(const std::string &json_case) {
     std::string order = "15,28"; // SXYP and IRGB first, then the rest in number order
@@ -182,6 +198,8 @@ TEST_P(PlantedFault, FoundOnceLabelledAndShrunkToACaseThatReruns) {
         if (!division) {
             const std::string &block = blocks[i - (divider ? 1 : 0)];
             EXPECT_LE(count(block, "\n> r["), p.most_writes) << block;
+            EXPECT_GT(count(block, "\n< r["), 0u) << block;
+            EXPECT_EQ(unnamed_register_lines(block), std::vector<std::string>{}) << block;
             const std::string file = saved[i].substr(0, saved[i].find(" (as a JSON"));
             const Result replay = run(tool(GTE_REPLAY) + " " + file);
             EXPECT_EQ(replay.status, 0) << block << replay.out << replay.err;
