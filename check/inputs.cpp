@@ -2,11 +2,10 @@
 
 #include "generate.h"
 
-#include "json_reader.h"
-
 #include "support/capture_format.h"
 #include "support/command_line.h"
 #include "support/command_names.h"
+#include "support/json_reader.h"
 
 #include <cctype>
 #include <cstdio>
@@ -133,29 +132,31 @@ bool read_maybe_gzipped(const std::string &path, std::string &text, std::string 
 #endif
 }
 
+using psx::gte_support::JsonValue;
+
 // The 64 registers of a case's "initial", "before" or "final": {"data": [32], "ctrl": [32]}.
-bool registers_of(const Json &c, const char *key, std::vector<uint32_t> &out) {
-    const Json *v = c.find(key);
-    if (v == nullptr || v->type != Json::object)
+bool registers_of(const JsonValue &c, const char *key, std::vector<uint32_t> &out) {
+    const JsonValue *v = c.find(key);
+    if (v == nullptr || !v->is(JsonValue::object))
         return false;
     out.clear();
     for (const char *bank : {"data", "ctrl"}) {
-        const Json *words = v->find(bank);
-        if (words == nullptr || words->type != Json::array || words->items.size() != REGISTERS)
+        const JsonValue *words = v->find(bank);
+        if (words == nullptr || !words->all_numbers() || words->size() != REGISTERS)
             return false;
-        for (const Json &w : words->items) {
-            if (w.type != Json::number || w.negative || w.magnitude > 0xFFFFFFFFu)
+        for (const int64_t w : words->numbers()) {
+            if (w < 0 || w > 0xFFFFFFFF)
                 return false;
-            out.push_back(static_cast<uint32_t>(w.magnitude));
+            out.push_back(static_cast<uint32_t>(w));
         }
     }
     return true;
 }
 
-uint32_t word_of(const Json &c, const char *key, bool &good) {
-    const Json *v = c.find(key);
-    good = good && v != nullptr && v->type == Json::number && !v->negative && v->magnitude <= 0xFFFFFFFFu;
-    return good ? static_cast<uint32_t>(v->magnitude) : 0;
+uint32_t word_of(const JsonValue &c, const char *key, bool &good) {
+    const JsonValue *v = c.find(key);
+    good = good && v != nullptr && v->is(JsonValue::number) && v->as_int() >= 0 && v->as_int() <= 0xFFFFFFFF;
+    return good ? static_cast<uint32_t>(v->as_int()) : 0;
 }
 
 // The 64 reads of a snapshot, each expecting its value.
@@ -167,8 +168,8 @@ void expect_all(CaptureCase &cc, const std::vector<uint32_t> &values) {
 }
 
 // One suite case as a capture case; false when it is of no known shape.
-bool suite_case(const Json &c, const std::vector<int> &order, CaptureCase &cc) {
-    bool good = c.type == Json::object;
+bool suite_case(const JsonValue &c, const std::vector<int> &order, CaptureCase &cc) {
+    bool good = c.is(JsonValue::object);
     if (good && c.find("quotient") != nullptr) { // the divider alone
         const uint32_t n = word_of(c, "n", good), d = word_of(c, "d", good), q = word_of(c, "quotient", good);
         cc.group = psx::gte_support::DIVIDER;
@@ -189,17 +190,20 @@ bool suite_case(const Json &c, const std::vector<int> &order, CaptureCase &cc) {
         cc.group = word & PSX_GTE_OPCODE_MASK;
         cc.c.row = row_of(word);
         cc.c.ops.push_back(command(word));
-    } else if (const Json *moves = c.find("operations"); moves != nullptr && moves->type == Json::array) {
-        for (const Json &m : moves->items) {
-            const Json *op = m.find("op");
+    } else if (const JsonValue *moves = c.find("operations");
+               moves != nullptr && moves->is(JsonValue::array) && !moves->all_numbers()) {
+        for (size_t i = 0; i < moves->size(); ++i) {
+            const JsonValue &m = moves->item(i);
+            const JsonValue *op = m.find("op");
             const uint32_t reg = word_of(m, "reg", good), value = word_of(m, "value", good);
             if (!good || op == nullptr || reg >= static_cast<uint32_t>(REGISTERS))
                 return false;
             const int r = static_cast<int>(reg);
-            if (op->text == "write_data" || op->text == "write_ctrl") {
-                cc.c.ops.push_back(op->text == "write_data" ? write_data(r, value) : write_ctrl(r, value));
-            } else if (op->text == "read_data" || op->text == "read_ctrl") {
-                cc.c.ops.push_back(op->text == "read_data" ? read_data(r) : read_ctrl(r));
+            const std::string &name = op->as_string();
+            if (name == "write_data" || name == "write_ctrl") {
+                cc.c.ops.push_back(name == "write_data" ? write_data(r, value) : write_ctrl(r, value));
+            } else if (name == "read_data" || name == "read_ctrl") {
+                cc.c.ops.push_back(name == "read_data" ? read_data(r) : read_ctrl(r));
                 cc.expected.push_back(value);
             } else {
                 return false;
@@ -218,41 +222,41 @@ bool read_suite(const std::string &path, std::vector<CaptureCase> &cases, std::s
     std::string text;
     if (!read_maybe_gzipped(path, text, error))
         return false;
-    Json doc;
-    if (!parse_json(text, doc, error)) {
+    JsonValue doc;
+    if (!psx::gte_support::parse_json(text, doc, error)) {
         error = path + ": not JSON (" + error + ")";
         return false;
     }
     // v1: an array of cases, written data 0-31 then control 0-31; v2: an object with its write order.
     std::vector<int> order;
-    const Json *list = &doc;
-    if (doc.type == Json::object) {
-        const Json *format = doc.find("format"), *written = doc.find("write_order");
+    const JsonValue *list = &doc;
+    if (doc.is(JsonValue::object)) {
+        const JsonValue *format = doc.find("format"), *written = doc.find("write_order");
         list = doc.find("cases");
-        if (format == nullptr || format->text.rfind("psx-gte-suite/", 0) != 0 || list == nullptr || written == nullptr ||
-            written->type != Json::array || written->items.size() != 2 * REGISTERS) {
+        if (format == nullptr || format->as_string().rfind("psx-gte-suite/", 0) != 0 || list == nullptr ||
+            written == nullptr || !written->all_numbers() || written->size() != 2 * REGISTERS) {
             error = path + ": not a file of the JSON suite (no \"format\", \"write_order\" and \"cases\")";
             return false;
         }
-        for (const Json &r : written->items)
-            order.push_back(r.type == Json::number && r.magnitude < 2 * REGISTERS ? static_cast<int>(r.magnitude) : 0);
+        for (const int64_t r : written->numbers())
+            order.push_back(r >= 0 && r < 2 * REGISTERS ? static_cast<int>(r) : 0);
     } else {
         for (int r = 0; r < 2 * REGISTERS; ++r)
             order.push_back(r);
     }
-    if (list->type != Json::array) {
+    if (!list->is(JsonValue::array) || (list->all_numbers() && list->size() > 0)) {
         error = path + ": not a file of the JSON suite (no array of cases)";
         return false;
     }
-    for (size_t i = 0; i < list->items.size(); ++i) {
+    for (size_t i = 0; i < list->size(); ++i) {
         CaptureCase cc;
-        if (!suite_case(list->items[i], order, cc)) {
+        if (!suite_case(list->item(i), order, cc)) {
             error = path + ": case " + std::to_string(i + 1) + " is of no shape the suite has";
             return false;
         }
-        const Json *name = list->items[i].find("name");
+        const JsonValue *name = list->item(i).find("name");
         cc.origin = "case " + std::to_string(i + 1) +
-                    (name != nullptr && name->type == Json::string ? " (\"" + name->text + "\")" : std::string());
+                    (name != nullptr && name->is(JsonValue::string) ? " (\"" + name->as_string() + "\")" : std::string());
         cases.push_back(std::move(cc));
     }
     if (cases.empty()) {

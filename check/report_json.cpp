@@ -4,7 +4,7 @@
 #include "engine.h"
 
 #include "inputs.h"
-#include "json_reader.h"
+#include "support/json_reader.h"
 
 #include "support/json_writer.h"
 
@@ -56,29 +56,31 @@ void write_case(JsonWriter &json, const char *key, const CaseRun &run, bool pres
 }
 
 // Reading: each field by name, its type checked; the first problem kept.
+using psx::gte_support::JsonValue;
+
 class Reader {
   public:
     explicit Reader(std::string &error) : error_(error) {}
     bool good() const { return error_.empty(); }
 
-    const Json *get(const Json &object, const char *key, Json::Type type) {
-        const Json *v = object.type == Json::object ? object.find(key) : nullptr;
-        if (v == nullptr || v->type != type) {
+    const JsonValue *get(const JsonValue &object, const char *key, JsonValue::Kind kind) {
+        const JsonValue *v = object.is(JsonValue::object) ? object.find(key) : nullptr;
+        if (v == nullptr || !v->is(kind)) {
             fail(std::string("\"") + key + "\" missing or of the wrong type");
             return nullptr;
         }
         return v;
     }
-    uint64_t number(const Json &object, const char *key) {
-        const Json *v = get(object, key, Json::number);
-        return v != nullptr && !v->negative ? v->magnitude : 0;
+    uint64_t number(const JsonValue &object, const char *key) {
+        const JsonValue *v = get(object, key, JsonValue::number);
+        return v != nullptr && v->as_int() >= 0 ? static_cast<uint64_t>(v->as_int()) : 0;
     }
     // A whole number written as a string of decimal digits.
-    uint64_t digits(const Json &object, const char *key) {
-        const Json *v = get(object, key, Json::string);
+    uint64_t digits(const JsonValue &object, const char *key) {
+        const JsonValue *v = get(object, key, JsonValue::string);
         uint64_t n = 0;
-        if (v != nullptr && !v->text.empty() && v->text.size() <= 20) {
-            for (const char c : v->text) {
+        if (v != nullptr && !v->as_string().empty() && v->as_string().size() <= 20) {
+            for (const char c : v->as_string()) {
                 if (c < '0' || c > '9' || n > (~uint64_t{0} - static_cast<uint64_t>(c - '0')) / 10)
                     return fail(std::string("\"") + key + "\" is no whole number"), 0;
                 n = n * 10 + static_cast<uint64_t>(c - '0');
@@ -88,26 +90,40 @@ class Reader {
         }
         return n;
     }
-    std::string text(const Json &object, const char *key) {
-        const Json *v = get(object, key, Json::string);
-        return v != nullptr ? v->text : "";
+    std::string text(const JsonValue &object, const char *key) {
+        const JsonValue *v = get(object, key, JsonValue::string);
+        return v != nullptr ? v->as_string() : "";
     }
-    bool flag(const Json &object, const char *key) {
-        const Json *v = get(object, key, Json::boolean);
-        return v != nullptr && v->flag;
+    bool flag(const JsonValue &object, const char *key) {
+        const JsonValue *v = get(object, key, JsonValue::boolean);
+        return v != nullptr && v->as_bool();
     }
-    std::vector<uint32_t> values(const Json &object, const char *key) {
+    std::vector<uint32_t> values(const JsonValue &object, const char *key) {
         std::vector<uint32_t> out;
-        if (const Json *v = get(object, key, Json::array))
-            for (const Json &item : v->items) {
-                if (item.type != Json::number || item.negative || item.magnitude > 0xFFFFFFFFu)
+        if (const JsonValue *v = get(object, key, JsonValue::array)) {
+            if (!v->all_numbers())
+                return fail(std::string("\"") + key + "\" holds no register values"), out;
+            for (const int64_t n : v->numbers()) {
+                if (n < 0 || n > 0xFFFFFFFF)
                     return fail(std::string("\"") + key + "\" holds no register values"), out;
-                out.push_back(static_cast<uint32_t>(item.magnitude));
+                out.push_back(static_cast<uint32_t>(n));
             }
+        }
+        return out;
+    }
+    // The items of an array of objects or strings (an array of numbers holds none of them).
+    std::vector<const JsonValue *> items(const JsonValue &object, const char *key) {
+        std::vector<const JsonValue *> out;
+        const JsonValue *v = get(object, key, JsonValue::array);
+        if (v != nullptr && v->all_numbers() && v->size() > 0)
+            fail(std::string("\"") + key + "\" holds numbers alone");
+        else if (v != nullptr)
+            for (size_t i = 0; i < v->size(); ++i)
+                out.push_back(&v->item(i));
         return out;
     }
     template <class E, size_t N>
-    E named(const Json &object, const char *key, const char *const (&names)[N]) {
+    E named(const JsonValue &object, const char *key, const char *const (&names)[N]) {
         E e{};
         if (good() && !from_name(names, text(object, key), e))
             fail(std::string("\"") + key + "\" names nothing known");
@@ -118,14 +134,13 @@ class Reader {
             error_ = why;
     }
     // A case as write_case writes it; false for {}.
-    bool read_case(const Json &object, const char *key, CaseRun &run) {
-        const Json *c = get(object, key, Json::object);
-        if (c == nullptr || c->keys.empty())
+    bool read_case(const JsonValue &object, const char *key, CaseRun &run) {
+        const JsonValue *c = get(object, key, JsonValue::object);
+        if (c == nullptr || c->members().empty())
             return false;
         std::string steps;
-        if (const Json *list = get(*c, "steps", Json::array))
-            for (const Json &s : list->items)
-                steps += (s.type == Json::string ? s.text : "?") + "\n";
+        for (const JsonValue *step : items(*c, "steps"))
+            steps += (step->is(JsonValue::string) ? step->as_string() : "?") + "\n";
         std::istringstream lines(steps);
         std::vector<long> numbers;
         std::string bad;
@@ -185,8 +200,8 @@ std::string report_json(const ReportData &r) {
 }
 
 bool read_report_json(const std::string &text, const std::string &name, ReportData &r, std::string &error) {
-    Json doc;
-    if (!parse_json(text, doc, error)) {
+    JsonValue doc;
+    if (!psx::gte_support::parse_json(text, doc, error)) {
         error = name + ": not JSON (" + error + ")";
         return false;
     }
@@ -217,45 +232,45 @@ bool read_report_json(const std::string &text, const std::string &name, ReportDa
     r.skipped = in.number(doc, "not_run");
     r.wide_divisions = in.number(doc, "wide_divisions");
     r.no_reads = in.number(doc, "no_read_backs");
-    if (const Json *table = in.get(doc, "table", Json::array))
-        for (const Json &row : table->items) {
-            const uint64_t n = in.number(row, "row");
-            if (n >= static_cast<uint64_t>(ROWS)) {
-                in.fail("a table row out of range");
-                break;
-            }
-            r.rows[n] = RowCounts{in.number(row, "cases"), in.number(row, "differ"), in.number(row, "not_run")};
+    for (const JsonValue *row_item : in.items(doc, "table")) {
+        const JsonValue &row = *row_item;
+        const uint64_t n = in.number(row, "row");
+        if (n >= static_cast<uint64_t>(ROWS)) {
+            in.fail("a table row out of range");
+            break;
         }
-    if (const Json *findings = in.get(doc, "findings", Json::array))
-        for (const Json &item : findings->items) {
-            FindingReport f;
-            f.label = in.text(item, "label");
-            if (const Json *sig = in.get(item, "signature", Json::object)) {
-                f.key.kind = in.named<Kind>(*sig, "kind", KINDS);
-                f.key.culprit.create = in.flag(*sig, "create");
-                f.key.culprit.kind = in.named<OpKind>(*sig, "op", OPS);
-                f.key.culprit.reg = static_cast<uint8_t>(in.number(*sig, "reg"));
-                f.key.culprit.word = static_cast<uint32_t>(in.number(*sig, "word"));
-                const Json *signal = sig->find("signal"), *status = sig->find("exit_status");
-                f.key.signal = signal != nullptr && signal->type == Json::number ? static_cast<int>(signal->magnitude) : 0;
-                f.key.exit_status = status != nullptr && status->type == Json::number ? static_cast<int>(status->magnitude) : 0;
-            }
-            f.count = in.number(item, "count");
-            f.first = in.number(item, "first_case");
-            f.origin = in.text(item, "origin");
-            f.row = static_cast<int>(in.number(item, "row"));
-            if (f.row >= ROWS)
-                in.fail("a finding's row out of range");
-            f.noop = in.flag(item, "noop");
-            f.divider_note = in.text(item, "divider_note");
-            f.suite_case = in.text(item, "suite_case");
-            f.has_case = in.read_case(item, "smallest", f.smallest);
-            in.read_case(item, "prelude", f.prelude);
-            f.case_file = in.text(item, "case_file");
-            f.json_file = in.text(item, "json_file");
-            f.rerun = in.text(item, "rerun");
-            r.findings.push_back(std::move(f));
+        r.rows[n] = RowCounts{in.number(row, "cases"), in.number(row, "differ"), in.number(row, "not_run")};
+    }
+    for (const JsonValue *finding : in.items(doc, "findings")) {
+        const JsonValue &item = *finding;
+        FindingReport f;
+        f.label = in.text(item, "label");
+        if (const JsonValue *sig = in.get(item, "signature", JsonValue::object)) {
+            f.key.kind = in.named<Kind>(*sig, "kind", KINDS);
+            f.key.culprit.create = in.flag(*sig, "create");
+            f.key.culprit.kind = in.named<OpKind>(*sig, "op", OPS);
+            f.key.culprit.reg = static_cast<uint8_t>(in.number(*sig, "reg"));
+            f.key.culprit.word = static_cast<uint32_t>(in.number(*sig, "word"));
+            const JsonValue *signal = sig->find("signal"), *status = sig->find("exit_status");
+            f.key.signal = signal != nullptr && signal->is(JsonValue::number) ? static_cast<int>(signal->as_int()) : 0;
+            f.key.exit_status = status != nullptr && status->is(JsonValue::number) ? static_cast<int>(status->as_int()) : 0;
         }
+        f.count = in.number(item, "count");
+        f.first = in.number(item, "first_case");
+        f.origin = in.text(item, "origin");
+        f.row = static_cast<int>(in.number(item, "row"));
+        if (f.row >= ROWS)
+            in.fail("a finding's row out of range");
+        f.noop = in.flag(item, "noop");
+        f.divider_note = in.text(item, "divider_note");
+        f.suite_case = in.text(item, "suite_case");
+        f.has_case = in.read_case(item, "smallest", f.smallest);
+        in.read_case(item, "prelude", f.prelude);
+        f.case_file = in.text(item, "case_file");
+        f.json_file = in.text(item, "json_file");
+        f.rerun = in.text(item, "rerun");
+        r.findings.push_back(std::move(f));
+    }
     if (!in.good()) {
         error = name + ": " + why;
         return false;
