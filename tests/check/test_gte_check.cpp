@@ -438,7 +438,19 @@ TEST(GteCheck, CrashesAndHangsAreFindings) {
 // at once: a child that kept another's socket open made that one's crash wait
 // out the timeout and be reported as a hang. A shard's cases of a crashing
 // command restart children on every thread together (the unsplit run less).
+#if defined(__SANITIZE_ADDRESS__)
+#define PSX_GTE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PSX_GTE_TEST_ASAN 1
+#endif
+#endif
 TEST(GteCheck, ACrashIsSeenAsACrashWhateverTheOtherChildren) {
+#if defined(PSX_GTE_TEST_ASAN)
+    // AddressSanitizer (GCC 12's at least) does not hold its allocator's lock across fork: a child forked
+    // while another thread allocates can wait on that lock forever, which no checker can help.
+    GTEST_SKIP() << "children forked from 16 threads under AddressSanitizer";
+#endif
     for (int k = 1; k <= 6; ++k) {
         const Result r = check("--seed 3 --cases 12000 --jobs 16 --timeout 2000 --shard " + std::to_string(k) + "/6",
                                "fault_crash");
