@@ -9,16 +9,16 @@ void command(void *gte, uint32_t word) {
         adapter::command(gte, word);
         return;
     }
-    // The rotation matrix (control registers 0-4) zeroed for one command, then put back.
+    // The rotation matrix (RT11RT12-RT33) zeroed for one command, then put back.
     psx_gte_state *s = adapter::state(gte);
-    int32_t rt[5];
-    for (int r = 0; r < 5; ++r) {
-        rt[r] = s->ctrl[r];
+    int32_t rt[PSX_GTE_RT33 - PSX_GTE_RT11RT12 + 1];
+    for (int r = PSX_GTE_RT11RT12; r <= PSX_GTE_RT33; ++r) {
+        rt[r - PSX_GTE_RT11RT12] = s->ctrl[r];
         s->ctrl[r] = 0;
     }
     adapter::command(gte, (word & ~PSX_GTE_MX_MASK) | PSX_GTE_MX_RT << PSX_GTE_MX_SHIFT);
-    for (int r = 0; r < 5; ++r)
-        s->ctrl[r] = rt[r];
+    for (int r = PSX_GTE_RT11RT12; r <= PSX_GTE_RT33; ++r)
+        s->ctrl[r] = rt[r - PSX_GTE_RT11RT12];
 }
 
 } // namespace

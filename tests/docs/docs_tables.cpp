@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -142,20 +141,11 @@ std::string facts_block(uint32_t op) {
 }
 
 // The rows of one kind as a table: subjects down, labels across.
-// Where an input class's column stands: as the rows list the classes.
-size_t input_rank(const std::string &label) {
-    constexpr InputClass order[] = {InputClass::negative, InputClass::zero, InputClass::positive, InputClass::bound,
-                                    InputClass::above_7fff};
-    for (size_t i = 0; i < std::size(order); ++i)
-        if (label == input_class_name(order[i]))
-            return i;
-    return std::size(order);
-}
-
 std::string kind_table(const std::vector<EvidenceRow> &rows, const std::vector<long> &counts, EvidenceRow::Kind kind,
                        bool labelled, const char *corner) {
     std::vector<std::string> subjects, labels;
     std::map<std::pair<std::string, std::string>, long> cell;
+    std::map<std::string, InputClass> input_class; // an input row's label: its class, whose order the columns keep
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].kind != kind || (kind == EvidenceRow::fields && rows[i].label.empty() == labelled))
             continue;
@@ -165,10 +155,11 @@ std::string kind_table(const std::vector<EvidenceRow> &rows, const std::vector<l
         if (std::find(labels.begin(), labels.end(), label) == labels.end())
             labels.push_back(label);
         cell[{rows[i].subject, label}] = counts[i];
+        input_class[label] = rows[i].input_class;
     }
     if (kind == EvidenceRow::input) // the same columns in the same order in every table, whichever input comes first
-        std::stable_sort(labels.begin(), labels.end(), [](const std::string &a, const std::string &b) {
-            return input_rank(a) < input_rank(b);
+        std::stable_sort(labels.begin(), labels.end(), [&](const std::string &a, const std::string &b) {
+            return input_class[a] < input_class[b];
         });
     if (subjects.empty())
         return "";
