@@ -24,7 +24,7 @@
 
 /* Version of this interface; the build reads it from here too. */
 #define PSX_GTE_VERSION_MAJOR 2
-#define PSX_GTE_VERSION_MINOR 0
+#define PSX_GTE_VERSION_MINOR 1
 #define PSX_GTE_VERSION_PATCH 0
 
 /* Marks the exported symbols; everything else in the library is hidden. */
