@@ -315,17 +315,37 @@ class Gte {
     wasm.psx_gte_reset(this.#live('reset'));
   }
 
+  // A save state: the record's 64 stored words, so that a restore is exact
+  // (a read goes through the registers' views; the stored word does not).
+  toWords() {
+    return this.#words('toWords');
+  }
+
+  // The words stored verbatim, with no register's write side effect; the hooks stay.
+  fromWords(words) {
+    this.#store(words, 'fromWords');
+    return this;
+  }
+
   saveState() {
-    const record = this.#live('saveState');
+    return this.#words('saveState');
+  }
+
+  loadState(words) {
+    this.#store(words, 'loadState');
+  }
+
+  #words(where) {
+    const record = this.#live(where);
     const memoryWords = memoryView();
     const words = new Uint32Array(RECORD_WORDS);
     for (let i = 0; i < RECORD_WORDS; ++i) words[i] = memoryWords.getUint32(record + 4 * i, true);
     return words;
   }
 
-  loadState(words) {
-    const record = this.#live('loadState');
-    checkWords(words, 'loadState');
+  #store(words, where) {
+    const record = this.#live(where);
+    checkWords(words, where);
     const memoryWords = memoryView();
     for (let i = 0; i < RECORD_WORDS; ++i) memoryWords.setUint32(record + 4 * i, words[i] >>> 0, true);
   }
