@@ -2,23 +2,11 @@
 // notice leaves the result on screen down to its FLAG row, and before the
 // first Run no bordered element stands empty.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { startServer } from '../server.mjs';
-import { DESKTOP, launch } from './chromium.mjs';
-import { openPlayground } from './playground-page.mjs';
+import { test } from 'node:test';
+import { DESKTOP } from './chromium.mjs';
+import { sharedPlayground } from './playground-page.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.child.kill();
-});
-
-const open = (hash, viewport) => openPlayground(browser, server.origin, hash, viewport);
+const { open } = sharedPlayground();
 
 // The README's vertex below the screen and two more, as a link holds them: RTPT changes 16 registers.
 const RTPT = 'RT11RT12=1000&RT22RT23=1000&RT33=1000&H=3e8&OFX=a00000&OFY=780000&VXY0=7d00064&VZ0=3e8' +
