@@ -64,8 +64,18 @@ async function fromResponse(response) {
   if (typeof WebAssembly.instantiateStreaming === 'function' && type.split(';')[0].trim() === 'application/wasm') {
     return (await WebAssembly.instantiateStreaming(response, imports)).instance;
   }
-  return (await WebAssembly.instantiate(await response.arrayBuffer(), imports)).instance;
+  const bytes = await response.arrayBuffer();
+  if (!isWasm(bytes)) {
+    // Most often a dev server's page in place of a file it does not serve.
+    const start = String.fromCharCode(...new Uint8Array(bytes, 0, Math.min(bytes.byteLength, 15))).replace(/[^ -~]/g, '.');
+    throw new Error(`psx-gte: no WebAssembly module at ${response.url || 'a Response'}: it is served as ${type || 'no type'} and starts ` +
+      `${JSON.stringify(start)}, a page in place of the file? (Vite's dev server needs optimizeDeps.exclude: ['psx-gte']: see the package's README, "Vite")`);
+  }
+  return (await WebAssembly.instantiate(bytes, imports)).instance;
 }
+
+// Whether bytes start as a WebAssembly module does: "\0asm".
+const isWasm = (bytes) => bytes.byteLength >= 4 && new Uint32Array(bytes.slice(0, 4))[0] === 0x6d736100;
 
 function adopt(instance) {
   wasm = instance.exports;
