@@ -107,10 +107,15 @@ async function viteDev(folder) {
   const child = spawn(bin('vite'), ['--host', '127.0.0.1', '--port', String(port), '--strictPort'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   await new Promise((resolve, reject) => {
-    const seen = (chunk) => { out += chunk; if (out.includes(`:${port}/`)) resolve(); };
+    // Its address, once printed (in colour where CI is set: the codes taken out).
+    const seen = (chunk) => { out += chunk; if (out.replace(/\x1b\[[\d;]*m/g, '').includes(`:${port}/`)) resolve(); };
     child.stdout.on('data', seen);
     child.stderr.on('data', seen);
     child.on('exit', (status) => reject(new Error(`vite exited with ${status}: ${out}`)));
+    setTimeout(() => reject(new Error(`vite printed no address in 30 s: ${out}`)), 30_000).unref();
+  }).catch((e) => {
+    child.kill();
+    throw e;
   });
   return { origin: `http://127.0.0.1:${port}`, stop: () => child.kill() };
 }
@@ -141,7 +146,10 @@ test('a Vite app: its dev server, given the README\'s config, and its build run 
   const bare = await viteDev(join(app, 'vite-unconfigured'));
   const page = await browser.newPage();
   try {
-    const failed = new Promise((resolve) => page.on('pageerror', (e) => resolve(e.message)));
+    const failed = new Promise((resolve) => {
+      page.on('pageerror', (e) => resolve(e.message));
+      setTimeout(() => resolve('no error in 20 s'), 20_000).unref();
+    });
     await page.goto(`${bare.origin}/`);
     assert.match(await failed, /^psx-gte: no WebAssembly module at http:\/\/127\.0\.0\.1:\d+\/\S*\.vite\/\S*psx_gte\.wasm: it is served as text\/html .*optimizeDeps\.exclude/);
   } finally {
