@@ -64,8 +64,18 @@ async function fromResponse(response) {
   if (typeof WebAssembly.instantiateStreaming === 'function' && type.split(';')[0].trim() === 'application/wasm') {
     return (await WebAssembly.instantiateStreaming(response, imports)).instance;
   }
-  return (await WebAssembly.instantiate(await response.arrayBuffer(), imports)).instance;
+  const bytes = await response.arrayBuffer();
+  if (!isWasm(bytes)) {
+    // Most often a dev server's page in place of a file it does not serve.
+    const start = String.fromCharCode(...new Uint8Array(bytes, 0, Math.min(bytes.byteLength, 15))).replace(/[^ -~]/g, '.');
+    throw new Error(`psx-gte: no WebAssembly module at ${response.url || 'a Response'}: it is served as ${type || 'no type'} and starts ` +
+      `${JSON.stringify(start)}, a page in place of the file? (Vite's dev server needs optimizeDeps.exclude: ['psx-gte']: see the package's README, "Vite")`);
+  }
+  return (await WebAssembly.instantiate(bytes, imports)).instance;
 }
+
+// Whether bytes start as a WebAssembly module does: "\0asm".
+const isWasm = (bytes) => bytes.byteLength >= 4 && new Uint32Array(bytes.slice(0, 4))[0] === 0x6d736100;
 
 function adopt(instance) {
   wasm = instance.exports;
@@ -315,17 +325,37 @@ class Gte {
     wasm.psx_gte_reset(this.#live('reset'));
   }
 
+  // A save state: the record's 64 stored words, so that a restore is exact
+  // (a read goes through the registers' views; the stored word does not).
+  toWords() {
+    return this.#words('toWords');
+  }
+
+  // The words stored verbatim, with no register's write side effect; the hooks stay.
+  fromWords(words) {
+    this.#store(words, 'fromWords');
+    return this;
+  }
+
   saveState() {
-    const record = this.#live('saveState');
+    return this.#words('saveState');
+  }
+
+  loadState(words) {
+    this.#store(words, 'loadState');
+  }
+
+  #words(where) {
+    const record = this.#live(where);
     const memoryWords = memoryView();
     const words = new Uint32Array(RECORD_WORDS);
     for (let i = 0; i < RECORD_WORDS; ++i) words[i] = memoryWords.getUint32(record + 4 * i, true);
     return words;
   }
 
-  loadState(words) {
-    const record = this.#live('loadState');
-    checkWords(words, 'loadState');
+  #store(words, where) {
+    const record = this.#live(where);
+    checkWords(words, where);
     const memoryWords = memoryView();
     for (let i = 0; i < RECORD_WORDS; ++i) memoryWords.setUint32(record + 4 * i, words[i] >>> 0, true);
   }

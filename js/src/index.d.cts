@@ -92,7 +92,7 @@ export interface PreciseVertex {
   sz3: number;
 }
 
-/** 64 words for loadState: an array or a typed array of numbers. */
+/** 64 words for fromWords and loadState: an array or a typed array of numbers. */
 export type StateWords = readonly number[] | Int8Array | Uint8Array | Uint8ClampedArray | Int16Array
   | Uint16Array | Int32Array | Uint32Array | Float32Array | Float64Array;
 
@@ -118,9 +118,20 @@ export interface Gte {
   command(word: number): void;
   /** Clears all 64 registers to 0; hooks stay set. */
   reset(): void;
-  /** The 64 stored words: data registers 0-31, then control registers 0-31. */
+  /**
+   * A save state: the 64 stored words, data registers 0-31 then control registers 0-31,
+   * which fromWords restores exactly. Not in it: the hooks and the time a command keeps
+   * the coprocessor busy, which are the host's.
+   */
+  toWords(): Uint32Array;
+  /**
+   * Stores 64 words as toWords returns them, verbatim (no register's write side effect):
+   * every later read and command is the saved object's. The hooks stay; returns this object.
+   */
+  fromWords(words: StateWords): this;
+  /** toWords(), by its name before 2.1. */
   saveState(): Uint32Array;
-  /** Stores 64 words as saveState returns them, verbatim (no register side effects). */
+  /** fromWords(words), by its name before 2.1, returning nothing. */
   loadState(words: StateWords): void;
   /** Called for each vertex of this object's RTPS and RTPT; null or undefined clears it. */
   setVertexHook(fn: VertexHook | null | undefined): void;

@@ -3,10 +3,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
-  createGte, commandCycles, controlRegisterName, CTRL, DATA, dataRegisterName, disassemble, FLAG,
+  createGte, commandCycles, controlRegisterName, CTRL, DATA, dataRegisterName, disassemble, FLAG, OP,
   unrDivide, version,
   load,
 } from '../src/node.js';
+import { words } from './seeded.mjs';
 
 await load();
 
@@ -182,6 +183,52 @@ test('saveState and loadState round-trip the 64 stored words verbatim', async ()
   const copy = a.saveState();
   copy[0] = 12345;
   assert.notEqual(a.saveState()[0], 12345, 'saveState returns a copy');
+});
+
+// Random moves, commands and reads, the same for any object given the same seed: what
+// every register read after each step.
+function session(g, seed) {
+  const next = words(seed);
+  const reads = [];
+  for (let step = 0; step < 40; ++step) {
+    const r = next() % 32;
+    const word = next();
+    const kind = next() % 5;
+    if (kind === 0) g.writeData(r, word);
+    else if (kind === 1) g.writeCtrl(r, word);
+    else if (kind === 2) g.command((word & ~0x3f) | Object.values(OP)[r % Object.keys(OP).length]);
+    for (let i = 0; i < 32; ++i) reads.push(g.readData(i), g.readCtrl(i));
+  }
+  return reads;
+}
+
+test('fromWords(toWords()) goes on as the original: every later read and command', async () => {
+  const [original, restored, rebuilt] = [await createGte(), await createGte(), await createGte()];
+  const next = words(41);
+  let rebuiltDiffers = 0;
+  for (let seed = 0; seed < 200; ++seed) {
+    original.fromWords(Uint32Array.from({ length: 64 }, next));
+    session(original, 1000 + seed); // a history of moves and commands
+    const saved = original.toWords();
+    assert.equal(restored.fromWords(saved), restored, 'fromWords returns the object');
+    assert.deepEqual(restored.toWords(), saved);
+    // What a restore through the registers' reads would give instead.
+    rebuilt.reset();
+    for (let i = 0; i < 32; ++i) {
+      rebuilt.writeData(i, original.readData(i));
+      rebuilt.writeCtrl(i, original.readCtrl(i));
+    }
+    const expected = session(original, seed);
+    assert.deepEqual(session(restored, seed), expected, `seed ${seed}`);
+    assert.deepEqual(restored.toWords(), original.toWords(), `seed ${seed}`);
+    const rebuiltReads = session(rebuilt, seed);
+    if (rebuiltReads.some((v, i) => v !== expected[i])) rebuiltDiffers += 1;
+  }
+  assert.ok(rebuiltDiffers > 0, 'a restore through the reads went unnoticed');
+  // saveState and loadState are the same words under their earlier names.
+  assert.deepEqual(original.saveState(), original.toWords());
+  restored.loadState(new Uint32Array(64).fill(7));
+  assert.deepEqual(restored.toWords(), new Uint32Array(64).fill(7));
 });
 
 test('objects are independent; reset clears only its own record', async () => {

@@ -25,10 +25,13 @@ test('the tarball holds the entries, the module and the licence', () => {
     'the package carries the project\'s licence as it stands');
 });
 
-test('the README\'s examples print what it says: import, require() and an esbuild bundle for Node', () => {
+test('the README\'s examples print what it says: import, a save state, require() and an esbuild bundle for Node', () => {
   assert.ok(FIRST_EXAMPLE && FIRST_OUTPUT, 'README.md starts with a js example followed by its text output');
   writeFileSync(join(app, 'main.mjs'), FIRST_EXAMPLE);
   assert.equal(run(process.execPath, ['main.mjs'], app), FIRST_OUTPUT);
+
+  paste(app, 'save-state save.mjs');
+  assert.equal(run(process.execPath, ['save.mjs'], app), recipes.get('save-state save.mjs').output);
 
   const cjs = recipes.get('cjs main.cjs');
   paste(app, 'cjs main.cjs');

@@ -7,6 +7,7 @@ import {
   commandCycles, createGte, CTRL, DATA, describeCommand, disassemble, FIELDS, FLAG, flagBitName, OP, OPCODE_MASK,
   load,
 } from '../src/node.js';
+import { words } from './seeded.mjs';
 
 await load();
 
@@ -96,17 +97,6 @@ test('MVMVA\'s masks and operand names follow its mx, v and cv', () => {
   }
   assert.equal(seen.size, 64);
 });
-
-// A word from a seeded sequence, so that a failure repeats.
-function words(seed) {
-  let x = seed;
-  return () => {
-    x = (x + 0x9e3779b9) >>> 0;
-    let z = Math.imul(x ^ (x >>> 16), 0x85ebca6b);
-    z = Math.imul(z ^ (z >>> 13), 0xc2b2ae35);
-    return (z ^ (z >>> 16)) >>> 0;
-  };
-}
 
 test('on records of random words, registers outside the masks neither change nor matter', async () => {
   const g = await createGte();

@@ -75,7 +75,7 @@ test('integers outside the range (words -2^31 .. 2^32-1, registers 0..31) throw 
   }
 });
 
-test('loadState takes 64 words in an array or typed array, checked before anything is stored', async () => {
+test('loadState and fromWords take 64 words in an array or typed array, checked before anything is stored', async () => {
   const g = await createGte();
   g.writeData(0, 0x1234);
   const before = g.saveState();
@@ -98,6 +98,7 @@ test('loadState takes 64 words in an array or typed array, checked before anythi
   }
   g.loadState(new Int32Array(64).fill(-1));
   assert.deepEqual(g.saveState(), new Uint32Array(64).fill(0xffffffff));
+  assert.throws(() => g.fromWords(new Uint32Array(63)), { name: 'RangeError', message: 'fromWords: words must hold 64 words, got 63' });
 });
 
 test('hooks take a function; null and undefined clear them', async () => {
@@ -130,6 +131,8 @@ test('a disposed object throws on every use; dispose itself may be repeated', as
     writeCtrl: () => g.writeCtrl(0, 0),
     command: () => g.command(1),
     reset: () => g.reset(),
+    toWords: () => g.toWords(),
+    fromWords: () => g.fromWords(new Uint32Array(64)),
     saveState: () => g.saveState(),
     loadState: () => g.loadState(new Uint32Array(64)),
     setVertexHook: () => g.setVertexHook(null),

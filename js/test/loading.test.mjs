@@ -52,6 +52,7 @@ await report(() => createGte({ wasm: 'psx_gte.wasm' }));
 await report(() => load('psx_gte.wasm'));
 await report(() => createGte({ wsam: bytes }));
 await report(() => createGte({ wasm: new Response('missing', { status: 404 }) }));
+await report(() => createGte({ wasm: new Response('<!doctype html>\\n<html>', { headers: { 'Content-Type': 'text/html' } }) }));
 await report(() => createGte({ wasm: new Uint8Array(8) }));
 await report(() => createGte({ wasm: bytes }));
 await report(() => load({ wasm: bytes }));
@@ -64,6 +65,8 @@ console.log(disassemble(1));`);
     'TypeError: load: options must be an object, got "psx_gte.wasm"',
     'TypeError: createGte: unknown option "wsam"; the options are: wasm',
     'Error: psx-gte: cannot load the WebAssembly module from a Response: HTTP 404',
+    'Error: psx-gte: no WebAssembly module at a Response: it is served as text/html and starts "<!doctype html>", a page in place ' +
+      'of the file? (Vite\'s dev server needs optimizeDeps.exclude: [\'psx-gte\']: see the package\'s README, "Vite")',
     'CompileError: WebAssembly.instantiate(): expected magic word 00 61 73 6d, found 00 00 00 00 @+0',
     'no error', // after the failures above, a good one
     'no error', // the same source again

@@ -23,8 +23,8 @@ py::handle record_dtype, precise_dtype; // psx_gte.RECORD, told by the package; 
 
 // A row of `states` is a psx_gte_state: 64 native 32-bit words, data then
 // control registers, whether uint32, int32 (the same bytes) or RECORD.
-py::array states_arg(py::handle value) {
-    py::array array = array_arg(value, "run", "states");
+py::array states_arg(py::handle value, const char *function, const char *name) {
+    py::array array = array_arg(value, function, name);
     const py::dtype dtype = array.dtype();
     const bool words = dtype.equal(py::dtype::of<uint32_t>()) || dtype.equal(py::dtype::of<int32_t>());
     // Compared only when needed: numpy's comparison of a word dtype with a structured one costs microseconds.
@@ -32,15 +32,22 @@ py::array states_arg(py::handle value) {
                          (dtype.is(record_dtype) || dtype.equal(py::reinterpret_borrow<py::dtype>(record_dtype)));
     const auto shape = [&] { return py::str(value.attr("shape")).cast<std::string>(); };
     if (!words && !records)
-        throw py::value_error(must_be("run", "states") +
+        throw py::value_error(must_be(function, name) +
                               "of dtype uint32 or int32 (native byte order) or psx_gte.RECORD, got " +
-                              py::str(py::handle(dtype)).cast<std::string>() +
-                              " (states.astype(np.uint32) makes a copy run can take; run changes it in place)");
+                              py::str(py::handle(dtype)).cast<std::string>() + " (" + name +
+                              ".astype(np.uint32) makes a copy " + function + " can take; " + function +
+                              " changes it in place)");
     if (words && (array.ndim() != 2 || array.shape(1) != 64))
-        throw py::value_error(must_be("run", "states") + "of shape (N, 64), got " + shape());
+        throw py::value_error(must_be(function, name) + "of shape (N, 64), got " + shape() +
+                              (array.ndim() == 1 && array.shape(0) == 64 ? " (one record: " + std::string(name) +
+                                                                               ".reshape(1, 64))"
+                                                                         : ""));
     if (records && array.ndim() != 1)
-        throw py::value_error(must_be("run", "states") + "of shape (N,) as psx_gte.RECORD, got " + shape());
-    check_layout(array, true, "run", "states");
+        throw py::value_error(must_be(function, name) + "of shape (N,) as psx_gte.RECORD, got " + shape() +
+                              (array.ndim() == 2 && array.shape(1) == 1
+                                   ? " (the view of an (N, 64) array as RECORD is (N, 1): [:, 0] of it is (N,))"
+                                   : ""));
+    check_layout(array, true, function, name);
     return array;
 }
 
@@ -60,7 +67,7 @@ void store_precise(const psx_gte_precise_vertex *v, void *user) {
 
 void run(py::handle states, py::handle word, py::handle precise) {
     const uint32_t w = word_arg(word, "run", "word");
-    py::array array = states_arg(states);
+    py::array array = states_arg(states, "run", "states");
     auto *records = reinterpret_cast<psx_gte_state *>(array.mutable_data());
     const auto n = static_cast<size_t>(array.shape(0));
     if (precise.is_none()) {
@@ -85,6 +92,26 @@ void run(py::handle states, py::handle word, py::handle precise) {
         hooks.user = &slots[3 * i];
         psx_gte_command_with_hooks(&records[i], w, &hooks);
     }
+}
+
+// One register of every record written as the CPU writes it, side effects
+// included: records[i]'s register `reg` (data, or control when `ctrl`) takes
+// values[i], a uint32 array of one length with `records` (write_records' core).
+void write_records(py::handle states, bool ctrl, int reg, py::handle values) {
+    py::array array = states_arg(states, "write_records", "records");
+    const py::array words = checked_uint32_array(values, 1, 0, false, "write_records", "values");
+    if (words.shape(0) != array.shape(0))
+        throw py::value_error("write_records: records and values must be of one length");
+    auto *records = reinterpret_cast<psx_gte_state *>(array.mutable_data());
+    const auto *v = static_cast<const uint32_t *>(words.data());
+    const auto n = static_cast<size_t>(array.shape(0));
+    py::gil_scoped_release unlocked;
+    if (ctrl)
+        for (size_t i = 0; i < n; ++i)
+            psx_gte_write_ctrl(&records[i], reg, v[i]);
+    else
+        for (size_t i = 0; i < n; ++i)
+            psx_gte_write_data(&records[i], reg, v[i]);
 }
 
 py::dtype make_precise_dtype() {
@@ -136,6 +163,10 @@ void bind_batch(py::module_ &m) {
           "_run(states, word, precise, /)\n--\n\n"
           "psx_gte.run's core: `states` (N, 64) uint32 or int32, or (N,) RECORD; `precise` None or\n"
           "(N, 3) PRECISE_VERTEX.");
+    m.def("_write_records", &write_records, py::arg("records"), py::arg("ctrl"), py::arg("reg"), py::arg("values"),
+          "_write_records(records, ctrl, reg, values, /)\n--\n\n"
+          "psx_gte.write_records' core: register `reg` (control when `ctrl`) of each record written with\n"
+          "values[i], a uint32 array of the records' length, as psx_gte_write_data or psx_gte_write_ctrl does.");
     m.def("_unr_divide_into", &unr_divide_into,
           "_unr_divide_into(n, d, out, /)\n--\n\n"
           "out[i] = unr_divide(n[i], d[i]) over three uint32 arrays of one length (unr_divide_array's core).");

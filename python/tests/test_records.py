@@ -1,5 +1,6 @@
-"""Records as numpy sees them: RECORD's fields, Col, pack16 and halves, run over int32
-and RECORD arrays, and run's precise vertices against the precise hook."""
+"""Records as numpy sees them: RECORD's fields and read views, write_records, Col,
+pack16 and halves, run over int32 and RECORD arrays, and run's precise vertices
+against the precise hook."""
 
 import warnings
 
@@ -7,7 +8,7 @@ import numpy as np
 import pytest
 
 import psx_gte
-from psx_gte import PRECISE_VERTEX, RECORD, Col, Ctrl, Data, Gte, Op, halves, pack16, word
+from psx_gte import PRECISE_VERTEX, RECORD, Col, Ctrl, Data, Gte, Op, halves, pack16, word, write_records
 
 # Packed registers and the signed halves RECORD names in them (low half first).
 PACKED = [
@@ -32,10 +33,78 @@ def test_record_fields_are_the_registers_and_their_signed_halves():
         assert np.array_equal(records[low], (words & 0xFFFF ^ 0x8000) - 0x8000), low
         assert np.array_equal(records[high], (words >> 16 ^ 0x8000) - 0x8000), high
     # The halves are every matrix pair's and point's, and nothing else's.
-    named = {n for n in RECORD.names if RECORD.fields[n][0] == np.int16}
+    named = {n for n in RECORD.names if RECORD.fields[n][0] == np.int16 and not n.islower()}  # lower case: views
     assert len(named) == 6 + 6 + 3 * 4 * 2  # points VXY0-2, SXY0-2; four pairs each of RT, L, and LR..LB
     assert {h for _, *pair in PACKED for h in pair} <= named
     assert not named & set(Col.__members__) and "SXP" not in named
+
+
+def reads(states, col):
+    """What the CPU reads of register `col` in each record, through Gte."""
+    gte = Gte()
+    out = []
+    for row in states:
+        gte.load_state(row)
+        out.append(gte.read_data(col % 32) if col < 32 else gte.read_ctrl(col % 32))
+    return np.array(out, np.uint32)
+
+
+# The views a numpy user is promised, by dtype.
+VIEWS = {
+    np.int16: "VZ0 VZ1 VZ2 IR0 IR1 IR2 IR3 RT33 L33 LB3 H DQA ZSF3 ZSF4",
+    np.uint16: "OTZ SZ0 SZ1 SZ2 SZ3",
+    np.int32: "TRX TRY TRZ RBK GBK BBK RFC GFC BFC OFX OFY DQB MAC0 MAC1 MAC2 MAC3",
+}
+
+
+def test_views_read_what_the_cpu_reads():
+    states = random_records(400, 5)
+    states[:100] &= 0x8000_FFFF  # and words with each half's top bit alone, to tell the extensions apart
+    records = states.view(RECORD)[:, 0]
+    computed = []
+    for col in Col:
+        read = reads(states, col)
+        view = col.name.lower()
+        if view in RECORD.names:
+            assert np.array_equal(records[view].astype(np.int64) % 2**32, read), view
+        elif not np.array_equal(records[col.name], read):
+            computed.append(col.name)  # neither the word nor a view: made from other registers
+        assert RECORD.fields[col.name][0] == np.uint32 and np.array_equal(records[col.name], states[:, col])
+    assert computed == ["SXYP", "IRGB", "ORGB"]
+    promised = {name.lower(): np.dtype(t) for t, names in VIEWS.items() for name in names.split()}
+    assert {n: RECORD.fields[n][0] for n in RECORD.names if n.islower()} == promised
+
+
+def test_write_records_stores_what_the_cpus_writes_store():
+    # Every register, values of either sign and several dtypes, as Gte's writes one record at a time.
+    rng = np.random.default_rng(6)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        for col in Col:
+            states = random_records(30, int(col))
+            values = rng.integers(-(2**31), 2**32, size=30)
+            given = [values, values.astype(np.uint32), values.astype(np.int32).astype(np.int8), int(values[0]), -5]
+            for v in given:
+                expected = states.copy()
+                gte = Gte()
+                for i, w in enumerate(np.broadcast_to(v, 30)):
+                    gte.load_state(expected[i])
+                    (gte.write_data if col < 32 else gte.write_ctrl)(col % 32, int(w))
+                    expected[i] = gte.state
+                got = states.copy()
+                write_records(got, col.name if col % 2 else col.name.lower(), v)
+                assert np.array_equal(got, expected), (col.name, type(v))
+                as_records = states.copy().view(RECORD)[:, 0]
+                write_records(as_records, Data(col) if col < 32 else Ctrl(col - 32), v)
+                assert np.array_equal(as_records.view(np.uint32).reshape(-1, 64), expected), col.name
+    # The side effects are there: an SXYP write pushes, an IRGB write sets IR1-IR3.
+    states = np.zeros((2, 64), np.uint32)
+    write_records(states, "SXY2", 7)
+    write_records(states, "SXYP", [-1, 9])
+    write_records(states, Data.IRGB, 0x7FFF)
+    rec = states.view(RECORD)[:, 0]
+    assert rec["SXY1"].tolist() == [7, 7] and rec["SXY2"].tolist() == [2**32 - 1, 9] and rec["SXYP"].tolist() == [0, 0]
+    assert rec["ir1"].tolist() == rec["ir3"].tolist() == [0xF80, 0xF80]
 
 
 def test_columns_name_control_registers_after_the_data_registers():

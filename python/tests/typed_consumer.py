@@ -32,6 +32,9 @@ records[:, Col.VXY0] = psx_gte.pack16(np.array([-1, 2, 3, 4]), 5)
 sx, sy = psx_gte.halves(records[:, Col.SXY2])
 precise = np.zeros((4, 3), PRECISE_VERTEX)
 psx_gte.run(records.view(RECORD)[:, 0], word(Op.RTPT), precise=precise)
+psx_gte.write_records(records, "TRZ", -200)
+psx_gte.write_records(records, Ctrl.H, np.array([1, 2, 3, 4]))
+ir1: npt.NDArray[np.int16] = records.view(RECORD)[:, 0]["ir1"]
 restored: Gte = Gte(records[0])
 flag_text: str = str(Flag.ERROR)
 quotients: npt.NDArray[np.uint32] = psx_gte.unr_divide_array(np.arange(10), 3)
@@ -51,3 +54,4 @@ gte.set_vertex_hook(one_argument)  # type: ignore[arg-type]
 psx_gte.word(Op.RTPS, 1)  # type: ignore[misc]
 psx_gte.run(records, 1, np.zeros((4, 3), PRECISE_VERTEX))  # type: ignore[misc]
 bad: str = gte.read_ctrl(0)  # type: ignore[assignment]
+psx_gte.write_records(records, 58, 0)  # type: ignore[arg-type]

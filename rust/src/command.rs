@@ -472,6 +472,12 @@ pub fn describe_command(word: u32) -> CommandInfo {
 /// CPU cycles (33.8688 MHz) the coprocessor is busy with a command word:
 /// RTPS 15, RTPT 23, NCDT 44, ...; 0 for an unrecognised opcode.
 ///
+/// The model keeps no time: [`Gte::command`](crate::Gte::command) has its
+/// results at once, and the host charges these cycles and decides what waits
+/// for them. The repository's `examples/host.c` stalls every coprocessor
+/// access (moves included) until they have passed, a conservative choice;
+/// docs/embedding.md, "Timing", which the crate carries, says more.
+///
 /// ```
 /// use psx_gte::{command_cycles, Command, Op};
 /// assert_eq!(command_cycles(Command::new(Op::RTPT).word()), 23);

@@ -224,9 +224,58 @@ impl Gte {
         self.hooks.set_precise(None::<fn(PreciseVertex)>);
     }
 
-    /// The 64 stored words, data registers 0-31 then control registers 0-31,
-    /// for save states: the record itself, not 64 reads through the
-    /// registers' views.
+    /// A save state: the 64 stored words, data registers 0-31 then control
+    /// registers 0-31, the record itself rather than 64 reads through the
+    /// registers' views, so that [`from_words`](Gte::from_words) gives a Gte
+    /// whose every later read and command is this one's.
+    ///
+    /// The hooks are not in it (they are the host's code, set again on the
+    /// restored Gte), nor is the time a command keeps the coprocessor busy:
+    /// the model keeps no time, so a host that stalls the CPU for
+    /// [`command_cycles`](crate::command_cycles) saves its own count of them
+    /// beside these words.
+    ///
+    /// ```
+    /// use psx_gte::{Command, CtrlReg, DataReg, Gte, Op};
+    /// let mut gte = Gte::new();
+    /// gte.write_ctrl(CtrlReg::H, 1000);
+    /// gte.write_data(DataReg::SZ3, 0xB02E_497C); // reads 0x497C; the word is kept whole
+    /// gte.write_data(DataReg::IRGB, 0x7FFF); // sets IR1-IR3
+    ///
+    /// let saved: [u32; 64] = gte.to_words();
+    /// let mut restored = Gte::from_words(saved);
+    /// assert_eq!(restored, gte); // the same 64 stored words
+    ///
+    /// let rtps = Command::new(Op::RTPS).sf(true).word();
+    /// gte.command(rtps);
+    /// restored.command(rtps);
+    /// assert_eq!(restored.to_words(), gte.to_words());
+    /// assert_eq!(restored.read_data(DataReg::SXY2), gte.read_data(DataReg::SXY2));
+    /// ```
+    #[must_use]
+    #[allow(clippy::cast_sign_loss)] // a word is a bit pattern: i32 in the C record, u32 here
+    pub fn to_words(&self) -> [u32; 64] {
+        let mut words = [0u32; 64];
+        let registers = self.state.data.iter().chain(&self.state.ctrl);
+        for (word, &register) in words.iter_mut().zip(registers) {
+            *word = register as u32;
+        }
+        words
+    }
+
+    /// A Gte restored from [`to_words`](Gte::to_words), with no hooks: the
+    /// words stored verbatim, so no register's write side effect runs (an
+    /// SXYP word pushes no FIFO, an IRGB word sets no IR). To restore into a
+    /// Gte that keeps its hooks, use [`load_state`](Gte::load_state).
+    #[must_use]
+    pub fn from_words(words: [u32; 64]) -> Gte {
+        let mut gte = Gte::new();
+        gte.load_state(&words);
+        gte
+    }
+
+    /// The 64 stored words, as [`to_words`](Gte::to_words) gives them (its
+    /// name since 2.0).
     ///
     /// ```
     /// use psx_gte::{DataReg, Gte};
@@ -239,18 +288,12 @@ impl Gte {
     /// assert_eq!(Gte::from_state(&saved).read_data(DataReg::VZ0), 0xFFFF_8000);
     /// ```
     #[must_use]
-    #[allow(clippy::cast_sign_loss)] // a word is a bit pattern: i32 in the C record, u32 here
     pub fn save_state(&self) -> [u32; 64] {
-        let mut words = [0u32; 64];
-        let registers = self.state.data.iter().chain(&self.state.ctrl);
-        for (word, &register) in words.iter_mut().zip(registers) {
-            *word = register as u32;
-        }
-        words
+        self.to_words()
     }
 
-    /// Stores 64 words as [`save_state`](Gte::save_state) gives them,
-    /// verbatim (no register's write side effect); the hooks stay.
+    /// Stores 64 words as [`to_words`](Gte::to_words) gives them, verbatim
+    /// (no register's write side effect); the hooks stay.
     #[allow(clippy::cast_possible_wrap)] // a word is a bit pattern: u32 here, i32 in the C record
     pub fn load_state(&mut self, words: &[u32; 64]) {
         let registers = self.state.data.iter_mut().chain(&mut self.state.ctrl);
@@ -259,12 +302,29 @@ impl Gte {
         }
     }
 
-    /// A Gte holding a saved record, with no hooks.
+    /// A Gte holding a saved record, with no hooks: [`from_words`](Gte::from_words).
     #[must_use]
     pub fn from_state(words: &[u32; 64]) -> Gte {
-        let mut gte = Gte::new();
-        gte.load_state(words);
-        gte
+        Gte::from_words(*words)
+    }
+
+    /// The 64 stored words by register name, for `{:?}`: what the record
+    /// holds, where `Gte`'s own `Debug` shows what the CPU reads (SZ3 written
+    /// with 0xB02E497C reads 0x0000497C; its stored word keeps the upper half).
+    ///
+    /// ```
+    /// use psx_gte::{DataReg, Gte};
+    /// let mut gte = Gte::new();
+    /// gte.write_data(DataReg::SZ3, 0xB02E_497C);
+    /// assert!(format!("{gte:?}").contains("SZ3: 0x0000497c"));
+    /// assert!(format!("{:?}", gte.stored_words()).contains("SZ3: 0xb02e497c"));
+    /// ```
+    #[must_use]
+    #[allow(clippy::cast_sign_loss)] // the word's bits
+    pub fn stored_words(&self) -> impl fmt::Debug + '_ {
+        let data = DataReg::ALL.iter().map(|r| (r.name(), self.state.data[r.index()] as u32));
+        let ctrl = CtrlReg::ALL.iter().map(|r| (r.name(), self.state.ctrl[r.index()] as u32));
+        Named("Stored", Registers(data), Registers(ctrl))
     }
 
     /// The record, for the C interface in [`ffi`](crate::ffi).
@@ -289,7 +349,8 @@ const _: fn() = || {
     check::<Gte>();
 };
 
-/// By registers: the 64 stored words, not the hooks.
+/// By registers: the 64 stored words, not the hooks (two Gtes whose reads
+/// agree may differ in a word's unread upper half).
 impl PartialEq for Gte {
     fn eq(&self, other: &Gte) -> bool {
         self.state == other.state
@@ -298,11 +359,14 @@ impl PartialEq for Gte {
 
 impl Eq for Gte {}
 
-/// The registers by name, in hexadecimal, and which hooks are set.
+/// The registers by name, in hexadecimal, as the CPU reads them
+/// ([`read_data`](Gte::read_data), [`read_ctrl`](Gte::read_ctrl)), and which
+/// hooks are set. [`stored_words`](Gte::stored_words) shows the words stored.
+#[allow(clippy::missing_fields_in_debug)] // the record is shown through the registers' reads
 impl fmt::Debug for Gte {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        let data = DataReg::ALL.iter().map(|r| (r.name(), self.state.data[r.index()]));
-        let ctrl = CtrlReg::ALL.iter().map(|r| (r.name(), self.state.ctrl[r.index()]));
+        let data = DataReg::ALL.iter().map(|&r| (r.name(), self.read_data(r)));
+        let ctrl = CtrlReg::ALL.iter().map(|&r| (r.name(), self.read_ctrl(r)));
         f.debug_struct("Gte")
             .field("data", &Registers(data))
             .field("ctrl", &Registers(ctrl))
@@ -315,13 +379,21 @@ impl fmt::Debug for Gte {
 // Registers as a map, `SXY2: 0x00010002`.
 struct Registers<I>(I);
 
-impl<I: Iterator<Item = (&'static str, i32)> + Clone> fmt::Debug for Registers<I> {
-    #[allow(clippy::cast_sign_loss)] // the word's bits, in hexadecimal
+impl<I: Iterator<Item = (&'static str, u32)> + Clone> fmt::Debug for Registers<I> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         let mut map = f.debug_map();
         for (name, word) in self.0.clone() {
-            map.key(&format_args!("{name}")).value(&format_args!("{:#010x}", word as u32));
+            map.key(&format_args!("{name}")).value(&format_args!("{word:#010x}"));
         }
         map.finish()
+    }
+}
+
+// A struct of a name and its data and control registers.
+struct Named<D, C>(&'static str, D, C);
+
+impl<D: fmt::Debug, C: fmt::Debug> fmt::Debug for Named<D, C> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_struct(self.0).field("data", &self.1).field("ctrl", &self.2).finish()
     }
 }

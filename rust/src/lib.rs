@@ -29,13 +29,17 @@
 //!
 //! - [`Gte`] owns one coprocessor's 64 registers: register moves as the CPU
 //!   makes them (MTC2/MFC2, CTC2/CFC2) with [`DataReg`] and [`CtrlReg`],
-//!   commands (COP2), save states as `[u32; 64]`, and vertex hooks: closures
+//!   commands (COP2), save states as `[u32; 64]` ([`Gte::to_words`],
+//!   [`Gte::from_words`]), and vertex hooks: closures
 //!   of its own, or [`VertexHooks`] that borrow for one command
 //!   ([`Gte::command_with`]).
 //! - [`Command`] builds command words from an [`Op`] and its fields;
 //!   [`describe_command`], [`command_cycles`] and [`disassemble`] tell what any
 //!   word does; [`Flag`] names FLAG's bits.
 //! - [`unr_divide`] is the hardware's reciprocal division.
+//! - Timing is the host's: a command keeps the coprocessor busy for
+//!   [`command_cycles`] CPU cycles, and what a host charges and when it stalls
+//!   is in docs/embedding.md, "Timing" (carried by the crate).
 //! - [`ffi`] declares the C interface itself, for what the safe API leaves
 //!   out (recompilers' direct entries).
 //!

@@ -1,6 +1,6 @@
 // The crate's types against the module: the names and numbers the enums and
 // constants restate, the builder's fields where the module reads them, FLAG,
-// and save states.
+// save states, and what Debug shows.
 #![allow(clippy::cast_possible_truncation, clippy::cast_possible_wrap, clippy::cast_sign_loss)] // registers are bit patterns: tests take their halves and bytes as the hardware does
 
 mod common;
@@ -168,6 +168,92 @@ fn save_states_are_the_record_verbatim() {
     assert_eq!(saved[DataReg::LZCR.index()], 8);
     assert_eq!(saved[DataReg::SXYP.index()], 0, "SXYP's word is not stored by its write");
     assert!(format!("{gte:?}").contains("SXY2: 0x00010002"));
+}
+
+// Random moves, reads and commands, the same for every Gte given the same
+// seed: what each read gave, in order.
+fn session(gte: &mut Gte, seed: u64) -> Vec<u32> {
+    let mut rng = Rng::new(seed);
+    let mut reads = Vec::new();
+    for _ in 0..40 {
+        let (r, word) = (rng.below(32) as usize, rng.word());
+        match rng.below(5) {
+            0 => gte.write_data(DataReg::ALL[r], word),
+            1 => gte.write_ctrl(CtrlReg::ALL[r], word),
+            2 => gte.command((rng.next() as u32 & !OPCODE_MASK) | Op::ALL[r % Op::ALL.len()].opcode()),
+            _ => {}
+        }
+        reads.extend(DataReg::ALL.iter().map(|&d| gte.read_data(d)));
+        reads.extend(CtrlReg::ALL.iter().map(|&c| gte.read_ctrl(c)));
+    }
+    reads
+}
+
+// A Gte restored from its words reads and runs as the original from then on;
+// one rebuilt from what the registers read (the write of each read value)
+// does not, which is why the words are the stored ones.
+#[test]
+fn a_restored_gte_goes_on_as_the_original() {
+    let mut rng = Rng::new(41);
+    let mut rebuilt_differs = 0;
+    for seed in 0..300 {
+        let mut original = Gte::from_words(rng.record());
+        session(&mut original, 1000 + seed); // a history of moves and commands
+        let words = original.to_words();
+        let mut restored = Gte::from_words(words);
+        assert_eq!((restored.to_words(), &restored), (words, &original));
+
+        let mut rebuilt = Gte::new();
+        for r in DataReg::ALL {
+            rebuilt.write_data(r, original.read_data(r));
+        }
+        for r in CtrlReg::ALL {
+            rebuilt.write_ctrl(r, original.read_ctrl(r));
+        }
+        let mut rebuilt_reads = session(&mut rebuilt, seed);
+        let mut copy = original.clone_without_hooks();
+        let expected = session(&mut copy, seed);
+        assert_eq!(session(&mut restored, seed), expected, "seed {seed}");
+        assert_eq!(restored.to_words(), copy.to_words(), "seed {seed}");
+        rebuilt_reads.push(u32::from(rebuilt.to_words() != copy.to_words()));
+        rebuilt_differs += usize::from(rebuilt_reads != expected);
+    }
+    assert!(rebuilt_differs > 0, "restoring through the reads went unnoticed");
+}
+
+// `{:#?}` as name-value pairs, in order.
+fn shown(debug: &str) -> Vec<(String, u32)> {
+    debug
+        .lines()
+        .filter_map(|line| {
+            let (name, value) = line.trim().trim_end_matches(',').split_once(": 0x")?;
+            Some((name.to_string(), u32::from_str_radix(value, 16).ok()?))
+        })
+        .collect()
+}
+
+// Debug shows each register as read_data and read_ctrl return it; stored_words
+// the words themselves; == compares the words.
+#[test]
+fn debug_shows_what_the_cpu_reads_and_stored_words_what_is_stored() {
+    let mut rng = Rng::new(7);
+    let names = DataReg::ALL.iter().map(|r| r.name()).chain(CtrlReg::ALL.iter().map(|r| r.name()));
+    for _ in 0..100 {
+        let gte = Gte::from_words(rng.record());
+        let reads =
+            DataReg::ALL.iter().map(|&r| gte.read_data(r)).chain(CtrlReg::ALL.iter().map(|&r| gte.read_ctrl(r)));
+        let expected: Vec<(String, u32)> = names.clone().map(String::from).zip(reads).collect();
+        assert_eq!(shown(&format!("{gte:#?}")), expected);
+        let stored: Vec<(String, u32)> = names.clone().map(String::from).zip(gte.to_words()).collect();
+        assert_eq!(shown(&format!("{:#?}", gte.stored_words())), stored);
+    }
+    let mut gte = Gte::new();
+    gte.write_data(DataReg::SZ3, 0xB02E_497C);
+    assert!(format!("{gte:?}").contains("SZ3: 0x0000497c"), "{gte:?}");
+    assert!(format!("{:?}", gte.stored_words()).starts_with("Stored { data: {VXY0: 0x00000000"));
+    let mut same_reads = Gte::new();
+    same_reads.write_data(DataReg::SZ3, 0x497C);
+    assert_eq!((format!("{same_reads:?}"), same_reads == gte), (format!("{gte:?}"), false));
 }
 
 // The conversions and traits a Rust user reaches for, against the module.

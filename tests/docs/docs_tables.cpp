@@ -7,6 +7,7 @@
 //
 //   gte_docs_tables --check|--write PROJECT_DIR CAPTURES
 #include "support/command_names.h"
+#include "support/edge_random.h"
 #include "support/evidence_map.h"
 
 #include <algorithm>
@@ -119,6 +120,44 @@ std::string mvmva_operands(int shift, const char *const *names_of_values, const 
     return out;
 }
 
+uint32_t read_data(const psx_gte_state &s, int r) { return psx_gte_read_data(&s, r); }
+
+// The data registers outside a command's write mask whose reads it changes
+// (SXYP, IRGB, ORGB read other registers), each with the written registers
+// its read follows, "IRGB (made from IR1, IR2, IR3)": found by running the command
+// on seeded records and by changing one written register at a time.
+std::string reads_changed(uint32_t word, uint32_t data_writes) {
+    EdgeRandom rng(word);
+    std::string out;
+    for (int r = 0; r < 32; ++r) {
+        if ((data_writes >> r & 1) != 0)
+            continue;
+        bool changed = false;
+        for (int i = 0; i < 64 && !changed; ++i) {
+            psx_gte_state s = rng.record();
+            const uint32_t before = read_data(s, r);
+            psx_gte_command(&s, word);
+            changed = read_data(s, r) != before;
+        }
+        if (!changed)
+            continue;
+        std::string from;
+        for (int w = 0; w < 32; ++w) {
+            bool follows = false;
+            for (int i = 0; i < 64 && !follows && (data_writes >> w & 1) != 0; ++i) {
+                psx_gte_state s = rng.record();
+                const uint32_t before = read_data(s, r);
+                s.data[w] = static_cast<int32_t>(rng.word());
+                follows = read_data(s, r) != before;
+            }
+            if (follows)
+                from += (from.empty() ? "" : ", ") + std::string(register_name(w));
+        }
+        out += (out.empty() ? "" : ", ") + std::string(register_name(r)) + " (made from " + from + ")";
+    }
+    return out;
+}
+
 std::string facts_block(uint32_t op) {
     const psx_gte_command_info info = describe(op);
     char head[160];
@@ -137,6 +176,9 @@ std::string facts_block(uint32_t op) {
             out += "- **pushes along, reading nothing else of them** " + r.moved + "\n";
     }
     out += "- **writes** " + names(info.data_writes | uint64_t{info.ctrl_writes} << 32) + "\n";
+    const std::string follow = reads_changed(op, info.data_writes);
+    if (!follow.empty())
+        out += "- **also changes the reads of** " + follow + "\n";
     return out;
 }
 

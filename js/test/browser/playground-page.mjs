@@ -1,7 +1,9 @@
 // The playground opened in a page for the browser tests, with what it asked
 // of the network recorded.
 import assert from 'node:assert/strict';
-import { DESKTOP } from './chromium.mjs';
+import { after, before } from 'node:test';
+import { startServer } from '../server.mjs';
+import { DESKTOP, launch } from './chromium.mjs';
 
 /**
  * A page of `browser` at the playground `origin` serves (with a hash), ready.
@@ -33,3 +35,22 @@ export async function openPlayground(browser, origin, hash = '', viewport = DESK
 
 /** The 64 register cells' hex, r[0] to r[63]. */
 export const allCells = (page) => page.$$eval('.registers tbody input', (inputs) => inputs.map((i) => i.value));
+
+/**
+ * The server and the browser a test file's tests share, started before them and
+ * stopped after them: { server, browser } once started, and open(hash, viewport,
+ * colorScheme), openPlayground on them.
+ */
+export function sharedPlayground() {
+  const shared = {};
+  before(async () => {
+    shared.server = await startServer();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.child.kill();
+  });
+  shared.open = (hash, viewport, colorScheme) => openPlayground(shared.browser, shared.server.origin, hash, viewport, colorScheme);
+  return shared;
+}

@@ -1,13 +1,16 @@
 // The README's browser recipes as pasted into an app that installed the packed
 // package: an esbuild bundle with the .wasm as an asset, one with the module
-// inlined, a plain <script type="module"> and a Web Worker, each run in chromium.
+// inlined, a plain <script type="module">, a Web Worker, and a Vite app under
+// its dev server and built, each run in chromium.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { gzipSync } from 'node:zlib';
-import { installPacked, paste, recipes, runCommand } from '../packed.mjs';
+import { bin, installPacked, paste, recipes, run, runCommand } from '../packed.mjs';
 import { startServer } from '../server.mjs';
 import { launch } from './chromium.mjs';
 
@@ -28,6 +31,8 @@ before(async () => {
   paste(app, 'script index.html');
   paste(app, 'worker index.html', 'worker.html');
   paste(app, 'worker worker.js');
+  for (const file of ['vite.config.js', 'main.js', 'index.html']) paste(join(app, 'vite'), `vite ${file}`);
+  for (const file of ['main.js', 'index.html']) paste(join(app, 'vite-unconfigured'), `vite ${file}`);
   server = await startServer(app);
   browser = await launch();
 });
@@ -37,8 +42,8 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-// Opens a page of the app; the <output> it fills, the paths it requested and any error.
-async function show(path) {
+// Opens a page of the app (or of `origin`); the <output> it fills, the paths it requested and any error.
+async function show(path, origin = server.origin) {
   const page = await browser.newPage();
   const problems = [];
   const requests = [];
@@ -47,7 +52,7 @@ async function show(path) {
   page.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) problems.push(m.text()); });
   page.on('response', (r) => { if (!r.ok() && !r.url().endsWith('/favicon.ico')) problems.push(`${r.status()} ${r.url()}`); });
   page.on('request', (r) => { if (!r.url().endsWith('/favicon.ico')) requests.push(new URL(r.url()).pathname); });
-  await page.goto(`${server.origin}${path}`);
+  await page.goto(`${origin}${path}`);
   await page.waitForFunction(() => document.querySelector('output')?.textContent !== '', null, { timeout: 10000 })
     .catch(() => problems.push('nothing shown in <output>'));
   const text = await page.textContent('output');
@@ -89,4 +94,66 @@ test('a plain <script type="module"> and a Web Worker given the compiled module'
   assert.equal(worker.text, EXPECTED);
   assert.equal(worker.requests.filter((p) => p.endsWith('.wasm')).length, 1, 'fetched once, by the page; the worker got it compiled');
   assert.ok(worker.requests.includes('/worker.js'));
+});
+
+// Vite's dev server on a free port, serving `folder`; { origin, stop() } once it listens.
+async function viteDev(folder) {
+  const port = await new Promise((resolve) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const child = spawn(bin('vite'), ['--host', '127.0.0.1', '--port', String(port), '--strictPort'], { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  await new Promise((resolve, reject) => {
+    // Its address, once printed (in colour where CI is set: the codes taken out).
+    const seen = (chunk) => { out += chunk; if (out.replace(/\x1b\[[\d;]*m/g, '').includes(`:${port}/`)) resolve(); };
+    child.stdout.on('data', seen);
+    child.stderr.on('data', seen);
+    child.on('exit', (status) => reject(new Error(`vite exited with ${status}: ${out}`)));
+    setTimeout(() => reject(new Error(`vite printed no address in 30 s: ${out}`)), 30_000).unref();
+  }).catch((e) => {
+    child.kill();
+    throw e;
+  });
+  return { origin: `http://127.0.0.1:${port}`, stop: () => child.kill() };
+}
+
+test('a Vite app: its dev server, given the README\'s config, and its build run the default entry in chromium', async () => {
+  const dev = await viteDev(join(app, 'vite'));
+  try {
+    const { text, requests } = await show('/', dev.origin);
+    assert.equal(text, EXPECTED);
+    assert.ok(requests.some((p) => p.endsWith('/node_modules/psx-gte/dist/psx_gte.wasm')), `the module fetched from beside the package: ${requests}`);
+  } finally {
+    dev.stop();
+  }
+  run(bin('vite'), ['build', '--logLevel', 'warn'], join(app, 'vite'));
+  const dist = join(app, 'vite', 'dist');
+  const built = await startServer(dist);
+  try {
+    const wasm = readdirSync(join(dist, 'assets')).find((f) => f.endsWith('.wasm'));
+    assert.match(wasm ?? '', /^psx_gte-[\w-]+\.wasm$/, 'vite build copied the module as a hashed asset');
+    const { text, requests } = await show('/index.html', built.origin);
+    assert.equal(text, EXPECTED);
+    assert.ok(requests.includes(`/assets/${wasm}`));
+  } finally {
+    built.child.kill();
+  }
+
+  // Without the config the dev server answers for the module with its page, and createGte() says so.
+  const bare = await viteDev(join(app, 'vite-unconfigured'));
+  const page = await browser.newPage();
+  try {
+    const failed = new Promise((resolve) => {
+      page.on('pageerror', (e) => resolve(e.message));
+      setTimeout(() => resolve('no error in 20 s'), 20_000).unref();
+    });
+    await page.goto(`${bare.origin}/`);
+    assert.match(await failed, /^psx-gte: no WebAssembly module at http:\/\/127\.0\.0\.1:\d+\/\S*\.vite\/\S*psx_gte\.wasm: it is served as text\/html .*optimizeDeps\.exclude/);
+  } finally {
+    await page.close();
+    bare.stop();
+  }
 });

@@ -12,6 +12,8 @@ gte.writeData(DATA.VXY0, 0x00320064);
 const sxy2: number = gte.readData(DATA.SXY2);
 const state: Uint32Array = gte.saveState();
 gte.loadState([...state]);
+const saved: Uint32Array = gte.toWords();
+const restored: Gte = (await createGte()).fromWords(saved);
 gte.setPreciseVertexHook((v: PreciseVertex) => { const x: number = v.screenX + v.quotient; void x; });
 gte.setVertexHook(null);
 gte.setPreciseVertexHook(undefined);

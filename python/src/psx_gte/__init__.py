@@ -8,8 +8,10 @@ comes from the same sources as the native library.
 - run(states, word, precise=None): one command word over every record of an (N, 64)
   uint32 array, in place, at the C loop's speed, and the precise vertices of RTPS and
   RTPT if asked; unr_divide_array(n, d): the divider over arrays.
-- RECORD, a record's dtype with a field per register and signed half; Col, the
-  columns of an (N, 64) array by register; pack16 and halves for packed halves.
+- RECORD, a record's dtype with a field per register, per signed half and per
+  register's read view ("ir1", "sz3", "trz"); write_records, a register write over
+  arrays, side effects included; Col, the columns of an (N, 64) array by register;
+  pack16 and halves for packed halves.
 - Data, Ctrl, Flag, Op, Mx, V, Cv: register numbers, FLAG bits, opcodes and MVMVA's
   operands by name; word(op, sf=..., ...) builds a command word.
 - describe_command, disassemble, command_cycles, unr_divide, register and FLAG bit names.
@@ -33,7 +35,7 @@ from ._functions import (
     unr_divide,
     word,
 )
-from ._records import PRECISE_VERTEX, RECORD, halves, pack16
+from ._records import PRECISE_VERTEX, RECORD, halves, pack16, write_records
 
 __version__: str = _core.version()
 
@@ -66,4 +68,5 @@ __all__ = [
     "unr_divide",
     "unr_divide_array",
     "word",
+    "write_records",
 ]
