@@ -1,46 +1,23 @@
 // gte-capture-exe as its user runs it: the files it writes, what it prints,
 // each kind of bad input with its one line and exit status, and --from-dump.
+#include "run_tool.h"
+
 #include "capture_exe/exe_format.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+using psx::capture_exe::test::file_text;
+using psx::capture_exe::test::quoted;
+using psx::capture_exe::test::Ran;
+using psx::capture_exe::test::write_text;
 
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-// The tool with these arguments (shell words), its standard output and error apart.
-Ran tool(const std::string &args) {
-    const fs::path err = fs::path(WORK) / "stderr.txt";
-    const std::string command = std::string("\"") + TOOL + "\" " + args + " 2>\"" + err.string() + "\"";
-    Ran r;
-    FILE *p = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-        r.out.append(buffer, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(err, std::ios::binary);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
-}
-
-std::string file_text(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_text(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+// The tool with these arguments (shell words).
+Ran tool(const std::string &args) { return psx::capture_exe::test::run(quoted(TOOL) + " " + args, fs::path(WORK) / "stderr.txt"); }
 
 class Tool : public testing::Test {
   protected:
