@@ -434,13 +434,11 @@ std::set<uint32_t> commands_of(const CaseList &list, const Part &part) {
     return out;
 }
 
-// The code's size with no command routine: what every part has.
-uint32_t fixed_code_bytes() {
-    Assembler a(LOAD_ADDRESS);
-    Labels l = new_labels(a);
-    std::vector<Routine> routines;
+// The whole code, in the order it is placed: the program, its printing, its coprocessor routines.
+void write_code(Assembler &a, Labels &l, std::vector<Routine> &routines, uint32_t cases, uint32_t first_index,
+                const std::set<uint32_t> &commands) {
     CodeWriter w(a, l, routines);
-    w.start(0, 0);
+    w.start(cases, first_index);
     w.print_template();
     w.write_line();
     w.print_string();
@@ -449,7 +447,15 @@ uint32_t fixed_code_bytes() {
     w.emit();
     w.crc_table_init();
     w.crc_bytes();
-    w.coprocessor_routines({});
+    w.coprocessor_routines(commands);
+}
+
+// The code's size with no command routine: what every part has.
+uint32_t fixed_code_bytes() {
+    Assembler a(LOAD_ADDRESS);
+    Labels l = new_labels(a);
+    std::vector<Routine> routines;
+    write_code(a, l, routines, 0, 0, {});
     return a.here() - LOAD_ADDRESS;
 }
 
@@ -511,17 +517,7 @@ Program build_program(const CaseList &list, const Part &part, int number, int pa
 
     Assembler a(LOAD_ADDRESS);
     Labels l = new_labels(a);
-    CodeWriter w(a, l, p.routines);
-    w.start(cases, static_cast<uint32_t>(part.first));
-    w.print_template();
-    w.write_line();
-    w.print_string();
-    w.print_dec();
-    w.print_hex8();
-    w.emit();
-    w.crc_table_init();
-    w.crc_bytes();
-    w.coprocessor_routines(commands);
+    write_code(a, l, p.routines, cases, static_cast<uint32_t>(part.first), commands);
     p.entry = a.address_of(l.start);
     p.hang = a.address_of(l.hang);
     p.code_end = a.here();
