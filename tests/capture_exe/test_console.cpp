@@ -11,6 +11,7 @@
 #include "capture_exe/exe_format.h"
 #include "capture_exe/map_file.h"
 #include "capture_exe/mips.h"
+#include "psx/gte.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,52 @@ TEST(OnUnicorn, TheHarnessRefusesTheCoprocessorBeforeCu2AndWithInterruptsOn) {
     interrupts_on.set_word(interrupts_on.address("interrupts_off") + 16, mips::nop()); // its MTC0
     EXPECT_NE(run_exe(no_cu2).error.find("a coprocessor-2 instruction before CU2 is set"), std::string::npos);
     EXPECT_NE(run_exe(interrupts_on).error.find("a coprocessor-2 instruction with interrupts on"), std::string::npos);
+}
+
+// A program written here: LWC2 and SWC2, which gte-capture-exe never emits, and putchar at 0x800000A0.
+TEST(OnUnicorn, TheHarnessCarriesOutLwc2AndSwc2AndServesTheBiosAtBothAddresses) {
+    using namespace mips;
+    const auto lwc2 = [](uint32_t rt, int32_t offset, Reg base) { return 0x32u << 26 | base << 21 | rt << 16 | (offset & 0xFFFF); };
+    const auto swc2 = [](uint32_t rt, int32_t offset, Reg base) { return 0x3Au << 26 | base << 21 | rt << 16 | (offset & 0xFFFF); };
+    Assembler a(LOAD_ADDRESS);
+    const Label data = a.label(), hang = a.label();
+    a.emit({mfc0(t0, COP0_STATUS), nop(), lui(t1, STATUS_CU2 >> 16), or_(t0, t0, t1), addiu(t2, zero, -2),
+            and_(t2, t0, t2), mtc0(t2, COP0_STATUS), nop(), nop()});
+    a.la(s0, data);
+    a.emit({lwc2(9, 0, s0), nop(), nop(), swc2(9, 4, s0), nop(), nop(), mtc0(t0, COP0_STATUS), nop(), nop()});
+    a.li(t2, 0x800000A0u);
+    a.emit({addiu(t1, zero, BIOS_PUTCHAR), jalr(t2), addiu(a0, zero, 'k')});
+    a.bind(hang);
+    a.b(hang);
+    a.emit(nop());
+    a.bind(data);
+    a.emit({0x12345678u, 0});
+    std::vector<uint8_t> image;
+    for (const uint32_t w : a.words())
+        for (int i = 0; i < 4; ++i)
+            image.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    ExeHeader h;
+    h.pc = LOAD_ADDRESS;
+    h.load = LOAD_ADDRESS;
+    h.stack = STACK_TOP;
+    const std::vector<uint8_t> exe = exe_file(h, image);
+    uint32_t begin = 0, end = 0;
+    ASSERT_TRUE(coprocessor_range(exe, LOAD_ADDRESS, a.address_of(data), begin, end));
+
+    const ConsoleRun ran = run_console(exe, begin, end, a.address_of(hang));
+    ASSERT_EQ(ran.error, "");
+    EXPECT_EQ(ran.printed, "k");
+    psx_gte_state model;
+    psx_gte_reset(&model);
+    psx_gte_write_data(&model, 9, 0x12345678u); // IR1 keeps 16 bits, read back sign-extended
+    uint32_t stored = 0;
+    std::memcpy(&stored, ran.ram.data() + (a.address_of(data) + 4 - RAM_BASE), 4);
+    EXPECT_EQ(stored, psx_gte_read_data(&model, 9));
+    EXPECT_EQ(ran.moves, 2u);
+
+    // A coprocessor instruction outside the range hooked reaches unicorn, which refuses it.
+    const ConsoleRun unhooked = run_console(exe, end, end + 4, a.address_of(hang));
+    EXPECT_NE(unhooked.error.find("unicorn raised exception"), std::string::npos) << unhooked.error;
 }
 
 TEST(OnUnicorn, ADamagedDumpIsRefusedAsDamaged) {
