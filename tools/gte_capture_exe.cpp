@@ -172,7 +172,9 @@ int main(int argc, char **argv) {
     } catch (const std::bad_alloc &) {
         return fail(reading != nullptr ? std::string("out of memory while reading ") + reading : "out of memory while running",
                     BAD_INPUT);
-    } catch (const std::length_error &e) {
+    } catch (const std::length_error &e) { // a case too large for the console
         return fail(e.what(), BAD_INPUT);
+    } catch (const std::exception &e) {
+        return fail(std::string("internal error: ") + e.what(), FAILED);
     }
 }

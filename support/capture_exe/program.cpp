@@ -475,28 +475,27 @@ std::vector<Part> plan_parts(const CaseList &list) {
     const uint32_t reserve = fixed_code_bytes() + strings + 256 + static_cast<uint32_t>(list.after.size()) + 64 +
                              HEADER_BYTES + VAR_BYTES + CRC_TABLE_BYTES + TRAILER_BYTES;
     const uint32_t budget = RAM_LIMIT - LOAD_ADDRESS;
+    // A part that starts within a group prints the group's line first.
+    auto opening = [&](const ListedCase &c) { return reserve + (c.opens_group ? 0 : c.group.size() + 1); };
     std::vector<Part> parts;
     Part part;
-    uint64_t used = reserve;
+    uint64_t used = 0;
     std::set<uint32_t> commands;
     for (size_t i = 0; i < list.cases.size(); ++i) {
         const ListedCase &c = list.cases[i];
-        const uint64_t group = c.group.size() + 1; // a part that starts within a group prints its line first
-        uint64_t bytes = descriptor_bytes(c.writes) + case_template(c).size() + 1 + RECORD_BYTES;
-        const bool new_command = c.has_command && commands.count(c.command & COMMAND_BITS) == 0;
-        bytes += new_command ? COMMAND_BYTES : 0;
-        if (part.count > 0 && used + bytes > budget) {
+        const uint64_t bytes = descriptor_bytes(c.writes) + case_template(c).size() + 1 + RECORD_BYTES;
+        const bool known = c.has_command && commands.count(c.command & COMMAND_BITS) != 0;
+        if (part.count == 0)
+            used = opening(c);
+        if (part.count > 0 && used + bytes + (c.has_command && !known ? COMMAND_BYTES : 0) > budget) {
             parts.push_back(part);
             part = Part{i, 0};
-            used = reserve;
+            used = opening(c);
             commands.clear();
-            bytes += c.has_command && !new_command ? COMMAND_BYTES : 0;
         }
-        if (used + bytes + group > budget)
+        used += bytes + (c.has_command && commands.insert(c.command & COMMAND_BITS).second ? COMMAND_BYTES : 0);
+        if (used > budget)
             throw std::length_error(c.where + ": Test " + c.name + " alone does not fit the console's RAM");
-        used += bytes;
-        if (c.has_command)
-            commands.insert(c.command & COMMAND_BITS);
         part.count += 1;
     }
     if (part.count > 0)

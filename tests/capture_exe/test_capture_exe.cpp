@@ -250,6 +250,16 @@ TEST(Program, ListTooLargeForTheConsoleIsCutIntoPartsThatEachFit) {
     EXPECT_EQ(next, 4000u);
 }
 
+TEST(Program, ACaseTooLargeForTheConsoleAloneIsRefusedByName) {
+    const CaseList list = read_text("Test 1\n" + suite_shaped_case(2, 0x06) + "Test huge\n# " + std::string(RAM_BYTES, 'x') + "\n");
+    try {
+        plan_parts(list);
+        ADD_FAILURE() << "a case of 2 MiB planned";
+    } catch (const std::length_error &e) {
+        EXPECT_EQ(std::string(e.what()), "in.log:200: Test huge alone does not fit the console's RAM");
+    }
+}
+
 TEST(Dump, GivesBackTheLogItsRecordsPrint) {
     std::string text;
     for (int n = 1; n <= 3000; ++n)
