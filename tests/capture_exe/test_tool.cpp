@@ -16,8 +16,11 @@ using psx::capture_exe::test::quoted;
 using psx::capture_exe::test::Ran;
 using psx::capture_exe::test::write_text;
 
-// The tool with these arguments (shell words).
-Ran tool(const std::string &args) { return psx::capture_exe::test::run(quoted(TOOL) + " " + args, fs::path(WORK) / "stderr.txt"); }
+// The tool with these arguments (shell words); its standard error kept beside the test's files, as tests run side by side.
+Ran tool(const std::string &args) {
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return psx::capture_exe::test::run(quoted(TOOL) + " " + args, fs::path(WORK) / (test + ".stderr"));
+}
 
 class Tool : public testing::Test {
   protected:
