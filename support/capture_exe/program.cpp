@@ -4,7 +4,6 @@
 #include "capture_exe/mips.h"
 
 #include "support/capture_format.h"
-#include "support/command_names.h"
 #include "support/suite_v2.h"
 
 #include <algorithm>
