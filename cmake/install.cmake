@@ -55,7 +55,7 @@ foreach(name IN LISTS psx_gte_pc_names)
   install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${psx_gte_pc_dir})
 endforeach()
 
-foreach(tool IN ITEMS gte-replay gte-evidence gte-vectors gte-suite gte-check test_gte)
+foreach(tool IN ITEMS gte-replay gte-evidence gte-vectors gte-suite gte-check gte-capture-exe test_gte)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

@@ -42,3 +42,5 @@ set(PSX_GTE_EMULATED_CASES 250000 CACHE STRING
     "Property and differential test cases under qemu, instead of a million: a quarter of the coverage, in reach of CI's time")
 option(PSX_GTE_SELFTEST_OWN_SINCOS "The self-test takes sin and cos from its own routine (GNU ld --wrap): for emulators that cannot run the C library's"
        OFF)
+option(PSX_GTE_CAPTURE_EXE_TESTS "Run the console program of gte-capture-exe under unicorn and check its code with binutils' objdump (libunicorn-dev, binutils-mipsel-linux-gnu): CI's capture-exe job"
+       OFF)

@@ -8,5 +8,6 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED} ${OUTPUT} 
 if(NOT same EQUAL 0)
   message(FATAL_ERROR "docs/hardware/wanted-captures.log is not what gte-evidence --wanted writes now "
                       "(${OUTPUT}). After a deliberate change of the evidence map, the captures or the generators: "
-                      "gte-evidence --wanted ${CAPTURES} > docs/hardware/wanted-captures.log")
+                      "gte-evidence --wanted ${CAPTURES} > docs/hardware/wanted-captures.log, then the program "
+                      "that runs it: cmake --build build/default --target wanted-exe")
 endif()
