@@ -167,6 +167,46 @@ void add_clamp(std::vector<EvidenceRow> &rows, const std::string &subject, const
     }
 }
 
+// A row per bound the command can reach: the result exactly on it with its
+// FLAG bit clear, where a clamp that took the bound itself for beyond would
+// set the bit. IRn must equal MACn there too: RTPS clamps IR3 without its bit.
+void add_bounds(std::vector<EvidenceRow> &rows, const std::string &subject, const Clamp &c, const SideOf &side_of) {
+    struct Bound {
+        const char *label;
+        Side side;
+        int lm; // the lm the row fixes, or -1
+    };
+    std::vector<Bound> bounds;
+    if ((c.unreachable & PSX_GTE_CLAMP_LOW) == 0) {
+        bounds.push_back({"at low bound", Side::low, follows_lm(c) ? 0 : -1});
+        if (follows_lm(c))
+            bounds.push_back({"at low bound lm=1", Side::low, 1});
+    }
+    if ((c.unreachable & PSX_GTE_CLAMP_HIGH) == 0)
+        bounds.push_back({"at high bound", Side::high, -1});
+    for (const Bound &b : bounds) {
+        EvidenceRow row;
+        row.kind = EvidenceRow::clamp;
+        row.subject = subject;
+        row.label = b.label;
+        if (b.lm >= 0) {
+            row.field_mask = PSX_GTE_LM_MASK;
+            row.field_value = b.lm != 0 ? PSX_GTE_LM_MASK : 0;
+        }
+        row.exercised = [c, b](const CommandRun &run) {
+            const int lm = bounds_of(run.word);
+            if (b.lm >= 0 && lm != b.lm)
+                return false;
+            const int32_t bound = b.side == Side::low ? c.low[lm] : c.high[lm];
+            if ((flag_after(run) & c.flag) != 0 || clamped_value(c, static_cast<uint32_t>(run.after.data[c.reg])) != bound)
+                return false;
+            return !is_ir(c) || run.after.data[PSX_GTE_MAC1 + c.reg - PSX_GTE_IR1] == bound;
+        };
+        row.beyond = [side_of, side = b.side](const CommandRun &run) { return side_of(run) == side; };
+        rows.push_back(row);
+    }
+}
+
 // The map's order of a command's clamps: IR1-IR3, IR0, SZ3, OTZ, SX2 and SY2, the colour.
 int print_order(const Clamp &c) {
     constexpr int order[] = {PSX_GTE_IR1, PSX_GTE_IR2, PSX_GTE_IR3, PSX_GTE_IR0,
@@ -184,9 +224,11 @@ std::vector<Clamp> printed_clamps(uint32_t opcode) {
 std::string subject_of(const Clamp &c) { return is_color(c) ? std::string("colour ") + byte_names[c.shift / 8] : c.name; }
 
 void add_clamp_rows(std::vector<EvidenceRow> &rows, uint32_t opcode) {
-    for (const Clamp &c : printed_clamps(opcode))
-        add_clamp(rows, subject_of(c), is_ir(c) ? ir_side(c) : is_color(c) ? color_side(c) : flagged_side(c),
-                  c.unreachable);
+    for (const Clamp &c : printed_clamps(opcode)) {
+        const SideOf side_of = is_ir(c) ? ir_side(c) : is_color(c) ? color_side(c) : flagged_side(c);
+        add_clamp(rows, subject_of(c), side_of, c.unreachable);
+        add_bounds(rows, subject_of(c), c, side_of);
+    }
 }
 
 // A result clamped from MAC0's sum: where the clamp of the sum before MAC0's
