@@ -232,8 +232,8 @@ typedef struct psx_gte_clamp_info {
     int32_t high[2];      /* the upper bound with lm = 0 and with lm = 1 */
     uint32_t flag;        /* the FLAG bit a clamp sets: PSX_GTE_FLAG_IR1_SAT ...; RTPS and RTPT set IR3_SAT
                              from the depth (outside -0x8000..0x7FFF) instead of from IR3's clamp */
-    int32_t before_wrap;  /* 1: clamped from the full-width sum, before MAC0 keeps its low 32 bits of it
-                             (IR0 of RTPS and RTPT, OTZ of AVSZ3 and AVSZ4); 0: no such sum */
+    int32_t before_wrap;  /* 1: clamped from the full-width sum that MAC0 keeps the low 32 bits of, not
+                             from MAC0 (IR0 of RTPS and RTPT, OTZ of AVSZ3 and AVSZ4); 0 for the others */
     uint32_t unreachable; /* the sides no input makes this command clamp: PSX_GTE_CLAMP_LOW for SQR's
                              IR1-IR3 (squares), else 0 */
 } psx_gte_clamp_info;
