@@ -213,6 +213,45 @@ typedef struct psx_gte_command_info {
 PSX_GTE_API int psx_gte_describe_command(uint32_t command, psx_gte_command_info *info);
 
 /*
+ * A clamp a command stores a result through, as psx_gte_command_clamps fills
+ * it in. A result beyond a bound is stored as that bound and sets `flag`.
+ * The result is bits shift .. shift + bits - 1 of data register `reg`, as the
+ * CPU reads the register; a command that pushes three results (RTPT, NCDT,
+ * NCCT, NCT, DPCT) clamps the older two alike into the FIFO entries below
+ * `reg` (SXY0-SXY1, SZ1-SZ2, RGB0-RGB1), and FLAG gathers all three's bits.
+ */
+#define PSX_GTE_CLAMP_LOW  1u /* the side below the lower bound */
+#define PSX_GTE_CLAMP_HIGH 2u /* the side above the upper bound */
+typedef struct psx_gte_clamp_info {
+    const char *name;     /* "OTZ", "IR0", "IR1", "IR2", "IR3", "SX2", "SY2", "SZ3", "R", "G", "B" */
+    int32_t reg;          /* the data register holding it: PSX_GTE_OTZ ... PSX_GTE_RGB2 */
+    int32_t shift;        /* its lowest bit in the register's word: 0; 16 for SY2; 8 and 16 for G and B */
+    int32_t bits;         /* its width: 16, or 8 for a colour channel */
+    int32_t is_signed;    /* 1: the CPU reads it sign-extended (IR0-IR3, SX2, SY2); 0: unsigned */
+    int32_t low[2];       /* the lower bound with lm = 0 and with lm = 1: IR1-IR3 -0x8000 and 0, the others one bound */
+    int32_t high[2];      /* the upper bound with lm = 0 and with lm = 1 */
+    uint32_t flag;        /* the FLAG bit a clamp sets: PSX_GTE_FLAG_IR1_SAT ...; RTPS and RTPT set IR3_SAT
+                             from the depth (outside -0x8000..0x7FFF) instead of from IR3's clamp */
+    int32_t before_wrap;  /* 1: clamped from the full-width sum that MAC0 keeps the low 32 bits of, not
+                             from MAC0 (IR0 of RTPS and RTPT, OTZ of AVSZ3 and AVSZ4); 0 for the others */
+    uint32_t unreachable; /* the sides no input makes this command clamp: PSX_GTE_CLAMP_LOW for SQR's
+                             IR1-IR3 (squares), else 0 */
+} psx_gte_clamp_info;
+
+/* The most clamps one command applies (RTPS and RTPT: IR0, IR1-IR3, SX2, SY2, SZ3). */
+#define PSX_GTE_COMMAND_CLAMPS_MAX 7
+
+/*
+ * The clamps the command word's opcode (bits 0-5) applies, in register order
+ * then bit order; the same for every sf, lm and MVMVA field. Writes the
+ * first min(count, max) of them to out[] (nothing when out is null) and
+ * returns count: 7 for RTPS, 6 for a colour command (IR1-IR3, R, G, B), 0 for
+ * NCLIP and for an unrecognised opcode. psx_gte_command_clamps(word, NULL, 0)
+ * counts them; an array of PSX_GTE_COMMAND_CLAMPS_MAX holds any command's.
+ */
+PSX_GTE_API size_t psx_gte_command_clamps(uint32_t command, psx_gte_clamp_info *out, size_t max);
+
+/*
  * The name of FLAG bit `bit` (12-31) as the PSX_GTE_FLAG_ macros give it
  * without their prefix: "ERROR" (31), "MAC1_POS" (30) ... "IR0_SAT" (12).
  * Null for bits 0-11, which are always 0, and for bit numbers above 31.

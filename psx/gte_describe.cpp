@@ -1,5 +1,6 @@
-// What a command word does, and FLAG's bits by name: the command table and
-// the FLAG bits offered to hosts, tools and other languages.
+// What a command word does, the clamps it applies, and FLAG's bits by name:
+// the command table and the FLAG bits offered to hosts, tools and other languages.
+#include "psx/private/gte_clamps.h"
 #include "psx/private/gte_commands.h"
 
 namespace psx::gte {
@@ -76,3 +77,25 @@ extern "C" int psx_gte_describe_command(uint32_t command, psx_gte_command_info *
 }
 
 extern "C" const char *psx_gte_flag_bit_name(unsigned bit) { return bit < 32 ? flag_bit_names[bit] : nullptr; }
+
+extern "C" size_t psx_gte_command_clamps(uint32_t command, psx_gte_clamp_info *out, size_t max) {
+    const uint32_t op = cmd_opcode(command);
+    size_t n = 0;
+    for (const ClampFact &c : clamp_facts) {
+        if (!applies(op, c))
+            continue;
+        if (out != nullptr && n < max)
+            out[n] = {c.name,
+                      c.reg,
+                      c.shift,
+                      c.bits,
+                      c.is_signed ? 1 : 0,
+                      {c.low, c.low_lm},
+                      {c.high, c.high},
+                      c.flag,
+                      c.before_wrap ? 1 : 0,
+                      unreachable_sides(op)};
+        ++n;
+    }
+    return n;
+}

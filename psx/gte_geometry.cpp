@@ -11,7 +11,7 @@ PSX_GTE_INLINE uint32_t average_depth(psx_gte_state &s, int32_t zsf, int64_t sum
     const int64_t v = int64_t{zsf} * sum;
     uint32_t flag = mac0_flags(v);
     s.data[MAC0] = wrap32(v);
-    s.data[OTZ] = static_cast<int32_t>(clamp_bit(v >> FRACTION_BITS, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
+    s.data[OTZ] = static_cast<int32_t>(clamp_bit(v >> FRACTION_BITS, DEPTH_MIN, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
     return flag;
 }
 

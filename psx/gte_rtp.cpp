@@ -33,7 +33,7 @@ PSX_GTE_INLINE uint32_t clamp_depth(int64_t z, uint32_t &flag) {
     if (in_range(z, 0, IR_MAX)) [[likely]]
         return static_cast<uint32_t>(z);
     flag |= in_range(z, IR_MIN, IR_MAX) ? 0 : FLAG_IR3_SAT;
-    return static_cast<uint32_t>(clamp_bit(z, 0, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
+    return static_cast<uint32_t>(clamp_bit(z, DEPTH_MIN, DEPTH_MAX, FLAG_SZ_OTZ_SAT, flag));
 }
 
 // SX2 or SY2 from a screen sum, with MAC0's flags for the sum: a sum whose
@@ -154,7 +154,7 @@ PSX_GTE_INLINE void depth_cue(psx_gte_state &s, uint32_t q, uint32_t &flag) {
     const int64_t d = int64_t{load_low16s(s.ctrl[DQA])} * q + s.ctrl[DQB];
     flag |= mac0_flags(d);
     s.data[MAC0] = wrap32(d);
-    s.data[IR0] = static_cast<int32_t>(clamp_bit(d >> FRACTION_BITS, 0, IR0_MAX, FLAG_IR0_SAT, flag));
+    s.data[IR0] = static_cast<int32_t>(clamp_bit(d >> FRACTION_BITS, IR0_MIN, IR0_MAX, FLAG_IR0_SAT, flag));
 }
 
 // RTPS and RTPT clear FLAG before a hook runs, as it may read it; the other

@@ -3,10 +3,12 @@
 #include "support/evidence.h"
 
 #include "support/capture_format.h"
+#include "support/clamps.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 
 namespace psx::gte_support {
 namespace {
@@ -44,7 +46,6 @@ psx_gte_command_info describe(uint32_t word) {
 
 int32_t reg_word(const psx_gte_state &s, int r) { return r < 32 ? s.data[r] : s.ctrl[r - 32]; }
 
-uint32_t lm_of(uint32_t word) { return (word & PSX_GTE_LM_MASK) >> PSX_GTE_LM_SHIFT; }
 uint32_t flag_after(const CommandRun &run) { return static_cast<uint32_t>(run.after.ctrl[PSX_GTE_FLAG]); }
 
 // A clamped result, told from the model's results: its value (or the MAC it
@@ -55,32 +56,34 @@ constexpr const char *side_labels[3] = {"clamped low", "clamped high", "not clam
 using SideOf = std::function<Side(const CommandRun &)>;
 
 // IRn is MACn clamped, the last step's: the side follows from MACn and lm.
-SideOf ir_side(int n) {
-    return [n](const CommandRun &run) {
-        const int32_t mac = run.after.data[PSX_GTE_MAC1 + n - 1];
-        if (mac < (lm_of(run.word) != 0 ? 0 : -0x8000))
-            return Side::low;
-        return mac > 0x7FFF ? Side::high : Side::none;
+SideOf ir_side(const Clamp &c) {
+    return [c](const CommandRun &run) {
+        const int32_t mac = run.after.data[PSX_GTE_MAC1 + c.reg - PSX_GTE_IR1];
+        const int lm = bounds_of(run.word);
+        return mac < c.low[lm] ? Side::low : mac > c.high[lm] ? Side::high : Side::none;
     };
 }
 
-// The last pushed colour's channel n is MACn / 16 clamped to 0..255.
-SideOf color_side(int n) {
-    return [n](const CommandRun &run) {
-        const int32_t q = run.after.data[PSX_GTE_MAC1 + n - 1] >> 4;
-        return q < 0 ? Side::low : q > 0xFF ? Side::high : Side::none;
+// The last pushed colour's channel n is MACn / 16 clamped.
+SideOf color_side(const Clamp &c) {
+    return [c](const CommandRun &run) {
+        const int32_t q = run.after.data[PSX_GTE_MAC1 + c.shift / 8] >> 4;
+        return q < c.low[0] ? Side::low : q > c.high[0] ? Side::high : Side::none;
     };
 }
 
 // A result with a flag of its own: clamped when the flag is set and the value sits at the bound.
-SideOf flagged_side(const Element &result, uint32_t flag, int32_t low, int32_t high) {
-    return [result, flag, low, high](const CommandRun &run) {
-        if ((flag_after(run) & flag) == 0)
+SideOf flagged_side(const Clamp &c) {
+    return [c](const CommandRun &run) {
+        if ((flag_after(run) & c.flag) == 0)
             return Side::none;
-        const int32_t v = result.value(run.after);
-        return v == low ? Side::low : v == high ? Side::high : Side::none;
+        const int32_t v = clamped_value(c, static_cast<uint32_t>(run.after.data[c.reg]));
+        return v == c.low[0] ? Side::low : v == c.high[0] ? Side::high : Side::none;
     };
 }
+
+bool is_ir(const Clamp &c) { return c.reg >= PSX_GTE_IR1 && c.reg <= PSX_GTE_IR3; }
+bool is_color(const Clamp &c) { return c.bits == 8; }
 
 Element element(int reg, View view, const std::string &name, int byte = 0) {
     Element e;
@@ -149,10 +152,11 @@ void add_flag_rows(std::vector<EvidenceRow> &rows, uint32_t opcode) {
     }
 }
 
-void add_clamp(std::vector<EvidenceRow> &rows, const std::string &subject, const SideOf &side_of,
-               bool low_possible = true) {
+// A row per side the command can clamp at, and one for not clamped.
+void add_clamp(std::vector<EvidenceRow> &rows, const std::string &subject, const SideOf &side_of, uint32_t unreachable) {
     for (const Side side : {Side::low, Side::high, Side::none}) {
-        if (side == Side::low && !low_possible)
+        if ((side == Side::low && (unreachable & PSX_GTE_CLAMP_LOW) != 0) ||
+            (side == Side::high && (unreachable & PSX_GTE_CLAMP_HIGH) != 0))
             continue;
         EvidenceRow row;
         row.kind = EvidenceRow::clamp;
@@ -163,38 +167,77 @@ void add_clamp(std::vector<EvidenceRow> &rows, const std::string &subject, const
     }
 }
 
-void add_clamp_rows(std::vector<EvidenceRow> &rows, uint32_t opcode, const psx_gte_command_info &info) {
-    // SQR's squares are never negative: its IRs can only be clamped high.
-    const bool ir_low_possible = opcode != PSX_GTE_OP_SQR;
-    for (int n = 1; n <= 3; ++n)
-        if ((info.data_writes & bit(PSX_GTE_IR1 + n - 1)) != 0)
-            add_clamp(rows, "IR" + std::to_string(n), ir_side(n), ir_low_possible);
-    if ((info.data_writes & bit(PSX_GTE_IR0)) != 0)
-        add_clamp(rows, "IR0", flagged_side(element(PSX_GTE_IR0, View::low_signed, "IR0"), PSX_GTE_FLAG_IR0_SAT, 0, 0x1000));
-    if ((info.data_writes & bit(PSX_GTE_SZ3)) != 0)
-        add_clamp(rows, "SZ3",
-                  flagged_side(element(PSX_GTE_SZ3, View::low_unsigned, "SZ3"), PSX_GTE_FLAG_SZ_OTZ_SAT, 0, 0xFFFF));
-    if ((info.data_writes & bit(PSX_GTE_OTZ)) != 0)
-        add_clamp(rows, "OTZ",
-                  flagged_side(element(PSX_GTE_OTZ, View::low_unsigned, "OTZ"), PSX_GTE_FLAG_SZ_OTZ_SAT, 0, 0xFFFF));
-    if ((info.data_writes & bit(PSX_GTE_SXY2)) != 0) {
-        add_clamp(rows, "SX2",
-                  flagged_side(element(PSX_GTE_SXY2, View::low_signed, "SX2"), PSX_GTE_FLAG_SX2_SAT, -0x400, 0x3FF));
-        add_clamp(rows, "SY2",
-                  flagged_side(element(PSX_GTE_SXY2, View::high_signed, "SY2"), PSX_GTE_FLAG_SY2_SAT, -0x400, 0x3FF));
+// A row per bound the command can reach: the result exactly on it with its
+// FLAG bit clear, where a clamp that took the bound itself for beyond would
+// set the bit. IRn must equal MACn there too: RTPS clamps IR3 without its bit.
+void add_bounds(std::vector<EvidenceRow> &rows, const std::string &subject, const Clamp &c, const SideOf &side_of) {
+    struct Bound {
+        const char *label;
+        Side side;
+        int lm; // the lm the row fixes, or -1
+    };
+    std::vector<Bound> bounds;
+    if ((c.unreachable & PSX_GTE_CLAMP_LOW) == 0) {
+        bounds.push_back({"at low bound", Side::low, follows_lm(c) ? 0 : -1});
+        if (follows_lm(c))
+            bounds.push_back({"at low bound lm=1", Side::low, 1});
     }
-    if ((info.data_writes & bit(PSX_GTE_RGB2)) != 0)
-        for (int n = 1; n <= 3; ++n)
-            add_clamp(rows, std::string("colour ") + byte_names[n - 1], color_side(n));
+    if ((c.unreachable & PSX_GTE_CLAMP_HIGH) == 0)
+        bounds.push_back({"at high bound", Side::high, -1});
+    for (const Bound &b : bounds) {
+        EvidenceRow row;
+        row.kind = EvidenceRow::clamp;
+        row.subject = subject;
+        row.label = b.label;
+        if (b.lm >= 0) {
+            row.field_mask = PSX_GTE_LM_MASK;
+            row.field_value = b.lm != 0 ? PSX_GTE_LM_MASK : 0;
+        }
+        row.exercised = [c, b](const CommandRun &run) {
+            const int lm = bounds_of(run.word);
+            if (b.lm >= 0 && lm != b.lm)
+                return false;
+            const int32_t bound = b.side == Side::low ? c.low[lm] : c.high[lm];
+            if ((flag_after(run) & c.flag) != 0 || clamped_value(c, static_cast<uint32_t>(run.after.data[c.reg])) != bound)
+                return false;
+            return !is_ir(c) || run.after.data[PSX_GTE_MAC1 + c.reg - PSX_GTE_IR1] == bound;
+        };
+        row.beyond = [side_of, side = b.side](const CommandRun &run) { return side_of(run) == side; };
+        rows.push_back(row);
+    }
+}
+
+// The map's order of a command's clamps: IR1-IR3, IR0, SZ3, OTZ, SX2 and SY2, the colour.
+int print_order(const Clamp &c) {
+    constexpr int order[] = {PSX_GTE_IR1, PSX_GTE_IR2, PSX_GTE_IR3, PSX_GTE_IR0,
+                             PSX_GTE_SZ3, PSX_GTE_OTZ, PSX_GTE_SXY2, PSX_GTE_RGB2};
+    return static_cast<int>(std::find(std::begin(order), std::end(order), c.reg) - std::begin(order)) * 32 + c.shift;
+}
+
+std::vector<Clamp> printed_clamps(uint32_t opcode) {
+    std::vector<Clamp> clamps = command_clamps(opcode);
+    std::stable_sort(clamps.begin(), clamps.end(),
+                     [](const Clamp &a, const Clamp &b) { return print_order(a) < print_order(b); });
+    return clamps;
+}
+
+std::string subject_of(const Clamp &c) { return is_color(c) ? std::string("colour ") + byte_names[c.shift / 8] : c.name; }
+
+void add_clamp_rows(std::vector<EvidenceRow> &rows, uint32_t opcode) {
+    for (const Clamp &c : printed_clamps(opcode)) {
+        const SideOf side_of = is_ir(c) ? ir_side(c) : is_color(c) ? color_side(c) : flagged_side(c);
+        add_clamp(rows, subject_of(c), side_of, c.unreachable);
+        add_bounds(rows, subject_of(c), c, side_of);
+    }
 }
 
 // A result clamped from MAC0's sum: where the clamp of the sum before MAC0's
 // 32-bit wrap (what the hardware does) gives another value than a clamp of
 // MAC0 as stored would.
-std::function<bool(const CommandRun &)> clamped_before_wrap(const Element &result, int32_t high) {
-    return [result, high](const CommandRun &run) {
-        const int32_t from_mac0 = std::clamp(run.after.data[PSX_GTE_MAC0] >> 12, 0, high);
-        return result.value(run.after) != from_mac0;
+std::function<bool(const CommandRun &)> clamped_before_wrap(const Clamp &c) {
+    return [c](const CommandRun &run) {
+        const int32_t from_mac0 = std::clamp(run.after.data[PSX_GTE_MAC0] >> 12, c.low[0], c.high[0]);
+        return clamped_value(c, static_cast<uint32_t>(run.after.data[c.reg])) != from_mac0;
     };
 }
 
@@ -208,18 +251,19 @@ void add_rule(std::vector<EvidenceRow> &rows, const std::string &subject,
 }
 
 void add_rule_rows(std::vector<EvidenceRow> &rows, uint32_t opcode) {
-    if (opcode == PSX_GTE_OP_RTPS || opcode == PSX_GTE_OP_RTPT)
-        add_rule(rows, "IR0 clamped from the sum, not from MAC0",
-                 clamped_before_wrap(element(PSX_GTE_IR0, View::low_signed, "IR0"), 0x1000));
-    if (opcode == PSX_GTE_OP_AVSZ3 || opcode == PSX_GTE_OP_AVSZ4)
-        add_rule(rows, "OTZ clamped from the product, not from MAC0",
-                 clamped_before_wrap(element(PSX_GTE_OTZ, View::low_unsigned, "OTZ"), 0xFFFF));
+    // IR0 takes the depth cue's sum, OTZ the product of ZSF and the depths' sum.
+    for (const Clamp &c : printed_clamps(opcode))
+        if (c.before_wrap != 0)
+            add_rule(rows, std::string(c.name) + " clamped from the " + (c.reg == PSX_GTE_OTZ ? "product" : "sum") +
+                               ", not from MAC0",
+                     clamped_before_wrap(c));
     // RTPT's flag gathers three vertices', its MAC3 is the last one's: RTPS alone tells.
-    if (opcode == PSX_GTE_OP_RTPS)
-        add_rule(rows, "IR3_SAT from the depth, not from IR3's clamp", [](const CommandRun &run) {
-            const bool flag = (flag_after(run) & PSX_GTE_FLAG_IR3_SAT) != 0;
-            return flag != (ir_side(3)(run) != Side::none);
-        });
+    for (const Clamp &c : command_clamps(opcode))
+        if (opcode == PSX_GTE_OP_RTPS && c.reg == PSX_GTE_IR3)
+            add_rule(rows, "IR3_SAT from the depth, not from IR3's clamp", [side_of = ir_side(c)](const CommandRun &run) {
+                const bool flag = (flag_after(run) & PSX_GTE_FLAG_IR3_SAT) != 0;
+                return flag != (side_of(run) != Side::none);
+            });
 }
 
 // Every element of the registers some word of the opcode reads: MVMVA's
@@ -273,7 +317,7 @@ std::vector<EvidenceRow> build_rows(uint32_t opcode) {
         return rows;
     add_field_rows(rows, opcode, info.fields);
     add_flag_rows(rows, opcode);
-    add_clamp_rows(rows, opcode, info);
+    add_clamp_rows(rows, opcode);
     add_rule_rows(rows, opcode);
     add_input_rows(rows, opcode);
     return rows;

@@ -15,9 +15,6 @@
 namespace psx::gte_support {
 namespace {
 
-// Draws per row before it is given up as out of the generators' reach.
-constexpr int TRIES_PER_ROW = 20000;
-
 // Rows are served hardest first: a FLAG bit or a clamp takes many draws, and
 // the inputs found for them exercise many input classes besides.
 int priority(EvidenceRow::Kind kind) {
@@ -70,6 +67,62 @@ uint32_t drawn_word(EdgeRandom &rng, uint32_t op, const EvidenceRow &row) {
     }
 }
 
+// The elements a command's input rows name, each once.
+std::vector<Element> elements_of(const std::vector<EvidenceRow> &rows) {
+    std::vector<Element> out;
+    for (const EvidenceRow &row : rows)
+        if (row.kind == EvidenceRow::input && (out.empty() || out.back().name != row.element.name))
+            out.push_back(row.element);
+    return out;
+}
+
+// For a row at a bound: the inputs of `initial` the word reads, in a drawn
+// order, each set to its least and greatest values and, where the result is
+// past the bound at one and not the other, moved by bisection to where the
+// result stops just short of being past it, in the hope that it stops on it.
+// True, with `initial` changed and `run` its run, once the row is exercised
+// there; `runs` counts the runs spent, up to `most`.
+bool bisected(EdgeRandom &rng, const EvidenceRow &row, const std::vector<Element> &elements, uint32_t word,
+              Registers &initial, CommandRun &run, int &runs, int most) {
+    std::vector<const Element *> read;
+    for (const Element &e : elements)
+        if (element_read(word, e))
+            read.insert(read.begin() + rng.below(static_cast<uint32_t>(read.size() + 1)), &e);
+    for (const Element *e : read) {
+        uint32_t &w = initial[static_cast<size_t>(e->reg)];
+        const uint32_t drawn = w;
+        const auto beyond_at = [&](int64_t v) {
+            w = e->with(w, static_cast<int32_t>(v));
+            run = run_model(word, suite_v2_loaded(initial));
+            ++runs;
+            return row.beyond(run);
+        };
+        // The ends themselves may hold the result on the bound (a colour of 0 leaves MACn at 0).
+        int64_t short_of = e->lowest(), past = e->highest();
+        const bool low_beyond = beyond_at(short_of);
+        if (row.exercised(run))
+            return true;
+        const bool high_beyond = beyond_at(past);
+        if (row.exercised(run))
+            return true;
+        if (low_beyond != high_beyond) {
+            if (low_beyond)
+                std::swap(short_of, past);
+            while ((short_of - past > 1 || past - short_of > 1) && runs < most) {
+                const int64_t mid = short_of + (past - short_of) / 2;
+                (beyond_at(mid) ? past : short_of) = mid;
+            }
+            beyond_at(short_of);
+            if (row.exercised(run))
+                return true;
+        }
+        w = drawn;
+        if (runs >= most)
+            break;
+    }
+    return false;
+}
+
 Registers registers_of(const psx_gte_state &s) {
     Registers r{};
     for (int i = 0; i < 32; ++i) {
@@ -96,18 +149,22 @@ WantedList wanted_cases(const EvidenceMap &map, int per_row, uint64_t seed, cons
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return priority(rows[a].kind) < priority(rows[b].kind); });
         EdgeRandom rng(seed * 0x100 + op); // a stream per command: one command's rows never move another's
+        const std::vector<Element> elements = elements_of(rows);
         for (const size_t i : order) {
             const EvidenceRow &row = rows[i];
-            int tries = 0;
-            for (; have[i] < per_row && tries < TRIES_PER_ROW; ++tries) {
+            int runs = 0;
+            for (int draws = 0; have[i] < per_row && runs < WANTED_RUNS_PER_ROW; ++draws) {
                 const uint32_t word = drawn_word(rng, op, row);
-                Registers initial = registers_of(drawn_record(rng, tries));
+                Registers initial = registers_of(drawn_record(rng, draws));
                 if (row.kind == EvidenceRow::input) {
                     uint32_t &w = initial[static_cast<size_t>(row.element.reg)];
                     w = row.element.with(w, value_in(rng, row.element, row.input_class));
                 }
-                const CommandRun run = run_model(word, suite_v2_loaded(initial));
-                if (!row.exercised(run))
+                CommandRun run = run_model(word, suite_v2_loaded(initial));
+                ++runs;
+                const bool found = row.exercised(run) ||
+                                   (row.beyond && bisected(rng, row, elements, word, initial, run, runs, WANTED_RUNS_PER_ROW));
+                if (!found)
                     continue;
                 list.cases.push_back({word, initial, mnemonic(op) + " " + row.name(), map.counts[op][i]});
                 for (size_t j = 0; j < rows.size(); ++j)
@@ -124,6 +181,12 @@ std::string wanted_text(const WantedList &list, const std::vector<std::string> &
     std::string out;
     for (const std::string &line : header)
         out += line.empty() ? "#\n" : "# " + line + "\n";
+    if (!list.unreached.empty()) {
+        out += "# No input found within " + std::to_string(WANTED_RUNS_PER_ROW) + " runs each for " +
+               std::to_string(list.unreached.size()) + " behaviour" + (list.unreached.size() == 1 ? "" : "s") + ":\n";
+        for (const std::string &row : list.unreached)
+            out += "#   " + row + "\n";
+    }
     uint32_t group = ~0u;
     long n = 0;
     for (const WantedCase &c : list.cases) {

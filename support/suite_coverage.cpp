@@ -267,13 +267,13 @@ std::string coverage_table(const std::vector<CommandCoverage> &files, const std:
     append(out, "%-7s %-5s %9s %9s %9s %9s\n", "command", "clamp", "low", "low lm=1", "high", "in range");
     for (const CommandCoverage &c : files) {
         const CommandReach r = reach_of(c);
-        for (int k = 0; k < CLAMP_COUNT; ++k) {
+        for (int k = 0; k < static_cast<int>(all_clamps().size()); ++k) {
             bool any = false;
             for (int side = 0; side < CLAMP_SIDES; ++side)
                 any |= (r.sides >> side_bit(k, side) & 1) != 0 || c.sides[static_cast<size_t>(side_bit(k, side))] > 0;
             if (!any)
                 continue;
-            append(out, "%-7s %-5s", command_of(c).c_str(), CLAMPS[k].name);
+            append(out, "%-7s %-5s", command_of(c).c_str(), all_clamps()[static_cast<size_t>(k)].name);
             for (int side = 0; side < CLAMP_SIDES; ++side) {
                 const int bit = side_bit(k, side);
                 const long n = c.sides[static_cast<size_t>(bit)];

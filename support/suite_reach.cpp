@@ -4,34 +4,11 @@
 
 namespace psx::gte_support {
 
-// The clamps behind the results the commands store, in register order.
-const Clamp CLAMPS[CLAMP_COUNT] = {
-    {"OTZ", PSX_GTE_OTZ, 0, 0xFFFF, false, 0, 0xFFFF, PSX_GTE_FLAG_SZ_OTZ_SAT, false},
-    {"IR0", PSX_GTE_IR0, 0, 0xFFFF, true, 0, 0x1000, PSX_GTE_FLAG_IR0_SAT, false},
-    {"IR1", PSX_GTE_IR1, 0, 0xFFFF, true, -0x8000, 0x7FFF, PSX_GTE_FLAG_IR1_SAT, true},
-    {"IR2", PSX_GTE_IR2, 0, 0xFFFF, true, -0x8000, 0x7FFF, PSX_GTE_FLAG_IR2_SAT, true},
-    {"IR3", PSX_GTE_IR3, 0, 0xFFFF, true, -0x8000, 0x7FFF, PSX_GTE_FLAG_IR3_SAT, true},
-    {"SX2", PSX_GTE_SXY2, 0, 0xFFFF, true, -0x400, 0x3FF, PSX_GTE_FLAG_SX2_SAT, false},
-    {"SY2", PSX_GTE_SXY2, 16, 0xFFFF, true, -0x400, 0x3FF, PSX_GTE_FLAG_SY2_SAT, false},
-    {"SZ3", PSX_GTE_SZ3, 0, 0xFFFF, false, 0, 0xFFFF, PSX_GTE_FLAG_SZ_OTZ_SAT, false},
-    {"R", PSX_GTE_RGB2, 0, 0xFF, false, 0, 0xFF, PSX_GTE_FLAG_COLOR_R_SAT, false},
-    {"G", PSX_GTE_RGB2, 8, 0xFF, false, 0, 0xFF, PSX_GTE_FLAG_COLOR_G_SAT, false},
-    {"B", PSX_GTE_RGB2, 16, 0xFF, false, 0, 0xFF, PSX_GTE_FLAG_COLOR_B_SAT, false},
-};
-
 namespace {
 
 constexpr const char *SIDE_NAMES[CLAMP_SIDES] = {"saturates-low", "saturates-low-lm", "saturates-high", "in-range"};
 constexpr uint32_t IR_REGISTERS = 1u << PSX_GTE_IR1 | 1u << PSX_GTE_IR2 | 1u << PSX_GTE_IR3;
 constexpr int32_t IR_WIDE = 0x1000; // IR beyond +-1.0 in 4.12
-
-int32_t element(const Clamp &c, uint32_t word) {
-    const uint32_t v = (word >> c.shift) & c.mask;
-    if (!c.is_signed)
-        return static_cast<int32_t>(v);
-    const uint32_t sign = (c.mask >> 1) + 1;
-    return static_cast<int32_t>(v ^ sign) - static_cast<int32_t>(sign);
-}
 
 } // namespace
 
@@ -41,7 +18,7 @@ int divider_entry(uint32_t divisor) {
 }
 
 std::string side_name(int bit) {
-    return std::string(CLAMPS[bit / CLAMP_SIDES].name) + "-" + SIDE_NAMES[bit % CLAMP_SIDES];
+    return std::string(all_clamps()[static_cast<size_t>(bit / CLAMP_SIDES)].name) + "-" + SIDE_NAMES[bit % CLAMP_SIDES];
 }
 
 CaseReach case_reach(uint32_t word, const Registers &before, const Registers &after) {
@@ -49,20 +26,18 @@ CaseReach case_reach(uint32_t word, const Registers &before, const Registers &af
     psx_gte_describe_command(word, &info);
     CaseReach r;
     r.flag = after[CAPTURE_REGISTERS - 1];
-    const bool lm = (info.fields & PSX_GTE_LM_MASK) != 0 && (word & PSX_GTE_LM_MASK) != 0;
-    for (int k = 0; k < CLAMP_COUNT; ++k) {
-        const Clamp &c = CLAMPS[k];
-        if ((info.data_writes >> c.reg & 1) == 0)
-            continue;
-        const int32_t v = element(c, after[static_cast<size_t>(c.reg)]);
-        const int32_t low = c.follows_lm && lm ? 0 : c.low;
+    const int lm = bounds_of(word);
+    for (const Clamp &c : command_clamps(word)) {
+        const int32_t v = clamped_value(c, after[static_cast<size_t>(c.reg)]);
+        const int32_t low = c.low[lm], high = c.high[lm];
+        const bool with_lm = low != c.low[0];
         const bool flagged = (r.flag & c.flag) != 0;
         if (v == low && flagged)
-            r.sides |= uint64_t{1} << side_bit(k, c.follows_lm && lm ? saturates_low_lm : saturates_low);
-        else if (v == c.high && flagged)
-            r.sides |= uint64_t{1} << side_bit(k, saturates_high);
-        else if (v > low && v < c.high)
-            r.sides |= uint64_t{1} << side_bit(k, in_range);
+            r.sides |= uint64_t{1} << side_bit(c.index, with_lm ? saturates_low_lm : saturates_low);
+        else if (v == high && flagged)
+            r.sides |= uint64_t{1} << side_bit(c.index, saturates_high);
+        else if (v > low && v < high)
+            r.sides |= uint64_t{1} << side_bit(c.index, in_range);
     }
     const uint32_t op = word & PSX_GTE_OPCODE_MASK;
     if (op == PSX_GTE_OP_RTPS || op == PSX_GTE_OP_RTPT) {

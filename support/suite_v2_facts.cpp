@@ -146,7 +146,7 @@ bool reach_from_names(const std::string &text, std::map<uint32_t, CommandReach> 
                 if (sets->item(k).as_string() == psx_gte_flag_bit_name(bit))
                     r.flags |= 1u << bit;
         for (size_t k = 0; k < reaches->size() && !reaches->all_numbers(); ++k)
-            for (int bit = 0; bit < CLAMP_COUNT * CLAMP_SIDES; ++bit)
+            for (int bit = 0; bit < static_cast<int>(all_clamps().size()) * CLAMP_SIDES; ++bit)
                 if (reaches->item(k).as_string() == side_name(bit))
                     r.sides |= uint64_t{1} << bit;
     }

@@ -33,12 +33,16 @@ static void on_given_vertex(int32_t vx, int32_t vy, int32_t vz, int32_t sx2, int
         ++*(int *)user;
 }
 
-/* Hooks given with the call, and what psx_gte_describe_command says of the word. */
+/* Hooks given with the call, and what psx_gte_describe_command and psx_gte_command_clamps say of the word. */
 static int given_hooks_and_facts(void) {
     int calls = 0;
     const psx_gte_hooks hooks = {on_given_vertex, NULL, &calls};
     psx_gte_command_info info;
+    psx_gte_clamp_info clamps[PSX_GTE_COMMAND_CLAMPS_MAX];
     psx_gte_state s;
+    if (psx_gte_command_clamps(0x80001, clamps, PSX_GTE_COMMAND_CLAMPS_MAX) != 7 || strcmp(clamps[0].name, "IR0") != 0 ||
+        clamps[1].low[1] != 0 || clamps[6].flag != PSX_GTE_FLAG_SZ_OTZ_SAT || psx_gte_command_clamps(0x06, NULL, 0) != 0)
+        return 1;
     rtps_record(&s);
     psx_gte_command_with_hooks(&s, PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPT, 1, 0, 0, 0, 0), &hooks);
     if (!psx_gte_describe_command(0x80001, &info) || strcmp(info.mnemonic, "RTPS") != 0 || info.cycles != 15 ||

@@ -7,6 +7,7 @@
 #include "psx/gte.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace gte_invariants {
@@ -34,12 +35,32 @@ inline int colour_pushes(uint32_t command) {
     }
 }
 
-inline bool writes_ir(uint32_t command) {
-    const uint32_t op = command & 0x3F;
-    return is_recognised(command) && op != 0x06 && op != 0x2D && op != 0x2E;
-}
+inline bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
-inline bool in_range(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+// Every result a command clamps lies within the bounds the module publishes
+// for it (the whole register word, where the result is all it holds).
+inline const char *check_clamped(const psx_gte_state &after, uint32_t command) {
+    psx_gte_clamp_info clamps[PSX_GTE_COMMAND_CLAMPS_MAX];
+    const size_t n = psx_gte_command_clamps(command, clamps, PSX_GTE_COMMAND_CLAMPS_MAX);
+    const int lm = (command >> 10) & 1;
+    for (size_t i = 0; i < n && i < PSX_GTE_COMMAND_CLAMPS_MAX; ++i) {
+        const psx_gte_clamp_info &c = clamps[i];
+        const uint32_t word = static_cast<uint32_t>(after.data[c.reg]);
+        bool alone = true;
+        for (size_t k = 0; k < n && k < PSX_GTE_COMMAND_CLAMPS_MAX; ++k)
+            alone &= k == i || clamps[k].reg != c.reg;
+        const uint32_t field = alone ? word : (word >> c.shift) & ((1u << c.bits) - 1);
+        const int64_t value = c.is_signed == 0  ? int64_t{field}
+                              : alone           ? int64_t{static_cast<int32_t>(field)}
+                                                : int64_t{field} - ((field >> (c.bits - 1) & 1) != 0 ? int64_t{1} << c.bits : 0);
+        if (!in_range(value, c.low[lm], c.high[lm])) {
+            static thread_local char text[80];
+            std::snprintf(text, sizeof text, "%s outside %d..%d", c.name, c.low[lm], c.high[lm]);
+            return text;
+        }
+    }
+    return nullptr;
+}
 
 inline const char *check_flag_word(uint32_t flag) {
     if ((flag & 0xFFF) != 0)
@@ -66,26 +87,8 @@ inline const char *check_command(const psx_gte_state &before, const psx_gte_stat
         if (after.data[r] != before.data[r])
             return "a command wrote a vertex register";
 
-    const uint32_t op = command & 0x3F;
-    const int lm = (command >> 10) & 1;
-    if (op == 0x01 || op == 0x30) {
-        const int32_t sxy2 = after.data[PSX_GTE_SXY2];
-        const int32_t sx = static_cast<int16_t>(sxy2 & 0xFFFF), sy = static_cast<int16_t>(static_cast<uint32_t>(sxy2) >> 16);
-        if (!in_range(sx, -0x400, 0x3FF) || !in_range(sy, -0x400, 0x3FF))
-            return "SXY2 outside -0x400..0x3FF";
-        if (!in_range(after.data[PSX_GTE_SZ3], 0, 0xFFFF))
-            return "SZ3 outside 0..0xFFFF";
-        if (!in_range(after.data[PSX_GTE_IR0], 0, 0x1000))
-            return "IR0 outside 0..0x1000";
-    }
-    if (writes_ir(command)) {
-        for (int r = PSX_GTE_IR1; r <= PSX_GTE_IR3; ++r) {
-            if (!in_range(after.data[r], lm != 0 ? 0 : -0x8000, 0x7FFF))
-                return "IR1-IR3 outside their 16-bit clamp";
-        }
-    }
-    if ((op == 0x2D || op == 0x2E) && !in_range(after.data[PSX_GTE_OTZ], 0, 0xFFFF))
-        return "OTZ outside 0..0xFFFF";
+    if (const char *bad = check_clamped(after, command))
+        return bad;
 
     const int pushes = colour_pushes(command);
     const uint32_t code = static_cast<uint32_t>(before.data[PSX_GTE_RGBC]) & 0xFF000000u;

@@ -85,6 +85,7 @@ PSX_GTE_INLINE bool accs_in_range(int64_t v1, int64_t v2, int64_t v3) {
 
 // MACn clamped at 0, its IRn flag from the sign, in bit operations: as
 // std::max GCC shares the sign test with the flag's and branches on it.
+static_assert(ir_lower(1) == 0, "with lm the sign alone tells a clamp at the lower bound");
 PSX_GTE_INLINE int32_t ir_at_least_zero(int n, int32_t mac, uint32_t &flag) {
     const uint32_t negative = static_cast<uint32_t>(mac >> 31); // all ones below 0
     flag |= negative & FLAG_IR_SAT[n];
@@ -223,7 +224,6 @@ PSX_GTE_INLINE int64_t matrix_macs(MacIr &out, MatrixView m, const int32_t *t, i
 
 // A colour channel is MACn / 16 clamped to 0..255.
 inline constexpr int COLOR_SHIFT = 4;
-inline constexpr int32_t COLOR_MAX = 0xFF;
 inline constexpr uint32_t COLOR_CODE_MASK = 0xFF000000u; // RGBC's code byte travels along
 
 // Unsigned colour byte n (1 = red, 2 = green, 3 = blue) of a colour word.
@@ -233,6 +233,7 @@ constexpr int32_t color_byte(int32_t word, int n) {
 
 // Colour byte n from MACn, in place in the colour word. Clamp::select
 // computes both bounds in bit operations.
+static_assert(COLOR_MIN == 0, "Clamp::select tells a channel below its lower bound by its sign");
 template <Clamp C>
 PSX_GTE_INLINE uint32_t color_channel(int n, int32_t mac, uint32_t &flag) {
     const int32_t shifted = mac >> COLOR_SHIFT;
@@ -240,9 +241,9 @@ PSX_GTE_INLINE uint32_t color_channel(int n, int32_t mac, uint32_t &flag) {
     if constexpr (C == Clamp::select) {
         // Below 0 or above 255 shows in the sign of the value or of 255 minus it.
         flag |= sign_to(shifted | (COLOR_MAX - shifted), FLAG_COLOR_SAT[n]);
-        c = static_cast<uint32_t>(std::min(std::max(shifted, 0), COLOR_MAX));
+        c = static_cast<uint32_t>(std::min(std::max(shifted, COLOR_MIN), COLOR_MAX));
     } else {
-        c = static_cast<uint32_t>(clamp_bit(shifted, 0, COLOR_MAX, FLAG_COLOR_SAT[n], flag));
+        c = static_cast<uint32_t>(clamp_bit(shifted, COLOR_MIN, COLOR_MAX, FLAG_COLOR_SAT[n], flag));
     }
     return c << (8 * (n - 1));
 }

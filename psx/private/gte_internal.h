@@ -142,8 +142,14 @@ constexpr int32_t ir_lower(int lm) { return lm != 0 ? 0 : IR_MIN; }
 // Screen coordinates SX2/SY2: -0x400..0x3FF. Depths SZ3/OTZ: 0..0xFFFF. IR0: 0..0x1000.
 inline constexpr int32_t SXY_MIN = -0x400;
 inline constexpr int32_t SXY_MAX = 0x3FF;
+inline constexpr int64_t DEPTH_MIN = 0;
 inline constexpr int64_t DEPTH_MAX = 0xFFFF;
+inline constexpr int64_t IR0_MIN = 0;
 inline constexpr int64_t IR0_MAX = 0x1000;
+
+// A pushed colour's channels: 0..0xFF.
+inline constexpr int32_t COLOR_MIN = 0;
+inline constexpr int32_t COLOR_MAX = 0xFF;
 
 // The commands' shift: sf selects 12 fraction bits.
 inline constexpr int FRACTION_BITS = 12;

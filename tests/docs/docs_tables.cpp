@@ -234,8 +234,9 @@ std::string evidence_block(uint32_t op, const EvidenceMap &map) {
     out += "`gte-evidence " + std::string(CAPTURES_NAME) + "`: of the " + std::to_string(map.runs[op]) + " " +
            mnemonic(op) +
            " captures, how many exercise each behaviour. *none*: no hardware case; the model follows the "
-           "rules above. An input *at a bound* holds the least or greatest value it can (-0x8000 or 0x7FFF for a "
-           "signed 16-bit one).\n";
+           "rules above. A result *at low bound* or *at high bound* lies exactly on the bound with its FLAG bit "
+           "clear (*lm=1*: IR1-IR3's lower bound with lm, 0). An input *at a bound* holds the least or greatest "
+           "value it can (-0x8000 or 0x7FFF for a signed 16-bit one).\n";
     out += kind_table(rows, counts, EvidenceRow::fields, false, "sf, lm");
     out += kind_table(rows, counts, EvidenceRow::fields, true, "mx, v");
     out += kind_table(rows, counts, EvidenceRow::flag, true, "FLAG bit");
@@ -267,28 +268,35 @@ std::string registers_block() {
     return out;
 }
 
-std::string summary_block(const EvidenceMap &map, size_t wanted) {
+std::string summary_block(const EvidenceMap &map, const WantedList &wanted) {
     std::string out = "| command | hardware cases | behaviours | seen in " + std::to_string(PER_ROW) +
-                      " cases or more | in 1-" + std::to_string(PER_ROW - 1) + " | in none |\n|---|--:|--:|--:|--:|--:|\n";
-    long runs = 0, rows = 0;
+                      " cases or more | in 1-" + std::to_string(PER_ROW - 1) +
+                      " | in none | no input found |\n|---|--:|--:|--:|--:|--:|--:|\n";
+    long runs = 0, rows = 0, not_found = 0;
     EvidenceTally all;
     for (const uint32_t op : RECOGNISED_OPCODES) {
         const EvidenceTally t = tally(map.counts[op], PER_ROW);
         const std::string name = mnemonic(op), anchor = "commands.md#" + anchor_of(name);
+        const auto none_found = std::count_if(wanted.unreached.begin(), wanted.unreached.end(),
+                                              [&](const std::string &row) { return row.rfind(name + " ", 0) == 0; });
         out += "| [" + name + "](" + anchor + ") | " + std::to_string(map.runs[op]) + " | " +
                std::to_string(map.counts[op].size()) + " | " + std::to_string(t.enough) + " | " +
-               std::to_string(t.some) + " | " + std::to_string(t.none) + " |\n";
+               std::to_string(t.some) + " | " + std::to_string(t.none) + " | " + std::to_string(none_found) + " |\n";
         runs += map.runs[op];
         rows += static_cast<long>(map.counts[op].size());
+        not_found += none_found;
         all.enough += t.enough;
         all.some += t.some;
         all.none += t.none;
     }
     out += "| all 22 | " + std::to_string(runs) + " | " + std::to_string(rows) + " | " + std::to_string(all.enough) + " | " +
-           std::to_string(all.some) + " | " + std::to_string(all.none) + " |\n";
-    out += "\n`gte-evidence --wanted " + std::string(CAPTURES_NAME) + "` lists " + std::to_string(static_cast<long>(wanted)) +
-           " inputs that would bring every behaviour to " + std::to_string(PER_ROW) +
-           " hardware cases: [hardware/wanted-captures.log](hardware/wanted-captures.log).\n";
+           std::to_string(all.some) + " | " + std::to_string(all.none) + " | " + std::to_string(not_found) + " |\n";
+    out += "\n`gte-evidence --wanted " + std::string(CAPTURES_NAME) + "` lists " +
+           std::to_string(static_cast<long>(wanted.cases.size())) + " inputs that would bring every behaviour to " +
+           std::to_string(PER_ROW) + " hardware cases: [hardware/wanted-captures.log](hardware/wanted-captures.log)";
+    out += not_found == 0 ? ".\n"
+                          : "; for the " + std::to_string(not_found) +
+                                " behaviours its header names its search found no input.\n";
     return out;
 }
 
@@ -351,7 +359,7 @@ int main(int argc, char **argv) {
         blocks["facts " + mnemonic(op)] = facts_block(op);
         blocks["evidence " + mnemonic(op)] = evidence_block(op, map);
     }
-    blocks["evidence summary"] = summary_block(map, wanted_cases(map, PER_ROW, WANTED_SEED).cases.size());
+    blocks["evidence summary"] = summary_block(map, wanted_cases(map, PER_ROW, WANTED_SEED));
 
     std::set<std::string> found;
     int differing = 0;

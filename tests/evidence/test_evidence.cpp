@@ -85,8 +85,66 @@ TEST(EvidenceRows, ElementsReadAreTheOperandsAndNothingElse) {
         }
 }
 
+// The rows of a command, by the name a wanted case gives its aim.
+const EvidenceRow *row_named(const std::string &aim) {
+    const size_t space = aim.find(' ');
+    const int op = opcode_of(aim.substr(0, space));
+    for (const EvidenceRow &row : evidence_rows(static_cast<uint32_t>(op)))
+        if (row.name() == aim.substr(space + 1))
+            return &row;
+    return nullptr;
+}
+
+// A result exactly on a bound, its bit clear, is the row at that bound; one
+// past it, stored as the bound with its bit, is the clamp's; so is IR3 of
+// RTPS stored as 0x7FFF without its bit from MAC3 = 0x8000 (the depth, 8,
+// sets none).
+TEST(EvidenceRows, AtABoundIsTheResultOnItWithItsBitClear) {
+    // MVMVA sf=1 mx=RT v=V0 cv=TR with RT = 0: MAC1 = TRX, IR1 = TRX clamped.
+    const auto mvmva = [](int32_t trx, int lm) {
+        psx_gte_state s{};
+        s.ctrl[PSX_GTE_TRX] = trx;
+        return run_model(PSX_GTE_COMMAND_WORD(PSX_GTE_OP_MVMVA, 1, lm, PSX_GTE_MX_RT, PSX_GTE_V_V0, PSX_GTE_CV_TR), s);
+    };
+    // RTPS sf=0: MAC3 = TRZ * 0x1000 + RT33 * VZ0.
+    const auto rtps = [](int32_t trz, int32_t vz) {
+        psx_gte_state s{};
+        s.ctrl[PSX_GTE_TRZ] = trz;
+        s.ctrl[PSX_GTE_RT33] = 1;
+        s.data[PSX_GTE_VZ0] = vz;
+        return run_model(PSX_GTE_COMMAND_WORD(PSX_GTE_OP_RTPS, 0, 0, 0, 0, 0), s);
+    };
+    const struct {
+        const char *what;
+        CommandRun run;
+        std::string row;
+        bool exercised;
+    } cases[] = {
+        {"IR1 = 0x7FFF", mvmva(0x7FFF, 0), "clamp IR1 at high bound", true},
+        {"IR1 = 0x7FFF", mvmva(0x7FFF, 0), "clamp IR1 clamped high", false},
+        {"MAC1 = 0x8000", mvmva(0x8000, 0), "clamp IR1 at high bound", false},
+        {"MAC1 = 0x8000", mvmva(0x8000, 0), "clamp IR1 clamped high", true},
+        {"IR1 = -0x8000", mvmva(-0x8000, 0), "clamp IR1 at low bound", true},
+        {"IR1 = 0, lm=0", mvmva(0, 0), "clamp IR1 at low bound lm=1", false},
+        {"IR1 = 0, lm=1", mvmva(0, 1), "clamp IR1 at low bound lm=1", true},
+        {"IR1 = 0, lm=1", mvmva(0, 1), "clamp IR1 at low bound", false},
+        {"MAC1 = -1, lm=1", mvmva(-1, 1), "clamp IR1 at low bound lm=1", false},
+        {"MAC1 = -1, lm=1", mvmva(-1, 1), "clamp IR1 clamped low", true},
+        {"MAC3 = 0x7FFF", rtps(7, 0xFFF), "clamp IR3 at high bound", true},
+        {"MAC3 = 0x8000", rtps(8, 0), "clamp IR3 at high bound", false},
+        {"MAC3 = 0x8000", rtps(8, 0), "clamp IR3 clamped high", true},
+    };
+    for (const auto &c : cases) {
+        const uint32_t op = c.run.word & PSX_GTE_OPCODE_MASK;
+        const EvidenceRow *row = row_named(mnemonic(op) + " " + c.row);
+        ASSERT_NE(row, nullptr) << c.row;
+        EXPECT_EQ(row->exercised(c.run), c.exercised) << mnemonic(op) << " " << c.what << ": " << c.row;
+    }
+}
+
 // Every FLAG bit a command sets on any drawn record has a row (settable_flags);
-// every row, flags among them, is exercised by some input the search draws.
+// every row, flags among them, is exercised by some input the search finds,
+// but for rows at a bound: among those, the ones no input can reach.
 TEST(EvidenceRows, EveryFlagSetHasARowAndEveryRowIsReached) {
     EdgeRandom rng(0xF1A6);
     for (const uint32_t op : RECOGNISED_OPCODES) {
@@ -104,20 +162,19 @@ TEST(EvidenceRows, EveryFlagSetHasARowAndEveryRowIsReached) {
         EXPECT_EQ(seen & ~settable_flags(op), 0u) << mnemonic(op) << " sets FLAG bits without a row";
     }
     const WantedList all = wanted_cases(EvidenceMap{}, 1, 7);
-    std::string unreached;
-    for (const std::string &row : all.unreached)
-        unreached += " " + row;
-    EXPECT_TRUE(all.unreached.empty()) << "no input drawn reaches" << unreached;
-}
-
-// The rows of a command, by the name a wanted case gives its aim.
-const EvidenceRow *row_named(const std::string &aim) {
-    const size_t space = aim.find(' ');
-    const int op = opcode_of(aim.substr(0, space));
-    for (const EvidenceRow &row : evidence_rows(static_cast<uint32_t>(op)))
-        if (row.name() == aim.substr(space + 1))
-            return &row;
-    return nullptr;
+    for (const std::string &row : all.unreached) {
+        const EvidenceRow *r = row_named(row);
+        ASSERT_NE(r, nullptr) << row;
+        EXPECT_TRUE(r->beyond) << "no input found for " << row << ", which is no row at a bound";
+    }
+    // No square lands on 0x7FFF, nor a colour byte times IRn times 16 (a multiple of
+    // 16 with sf = 0, at most 0x7F7F with sf = 1): those rows can have no input.
+    for (const char *command : {"SQR", "CC", "NCCS", "NCCT"})
+        for (const char *ir : {"IR1", "IR2", "IR3"}) {
+            const std::string row = std::string(command) + " clamp " + ir + " at high bound";
+            EXPECT_NE(std::find(all.unreached.begin(), all.unreached.end(), row), all.unreached.end())
+                << "an input was found for " << row;
+        }
 }
 
 // Each wanted input exercises the row it aims at, loaded as the list writes it;
@@ -217,8 +274,12 @@ TEST(WantedInputs, AnsweredAsTheModelAnswersEveryRowReachesTheCount) {
     ASSERT_TRUE(read_evidence(temp_file("answered.log", answered), map, error)) << error;
     EXPECT_EQ(map.confirming, static_cast<long>(list.cases.size()));
     for (const uint32_t op : RECOGNISED_OPCODES)
-        for (size_t i = 0; i < map.counts[op].size(); ++i)
-            EXPECT_GE(map.counts[op][i], 2) << mnemonic(op) << " " << evidence_rows(op)[i].name();
+        for (size_t i = 0; i < map.counts[op].size(); ++i) {
+            const std::string row = mnemonic(op) + " " + evidence_rows(op)[i].name();
+            if (std::find(list.unreached.begin(), list.unreached.end(), row) == list.unreached.end()) {
+                EXPECT_GE(map.counts[op][i], 2) << row;
+            }
+        }
 }
 
 // A case counts only when every read-back matches; one that differs is kept apart.

@@ -87,7 +87,7 @@ std::string bits_named(uint32_t flags, uint64_t sides) {
     for (int bit = 31; bit >= 12; --bit)
         if ((flags >> bit & 1) != 0)
             out += std::string(" ") + psx_gte_flag_bit_name(static_cast<unsigned>(bit));
-    for (int bit = 0; bit < CLAMP_COUNT * CLAMP_SIDES; ++bit)
+    for (int bit = 0; bit < static_cast<int>(all_clamps().size()) * CLAMP_SIDES; ++bit)
         if ((sides >> bit & 1) != 0)
             out += " " + side_name(bit);
     return out.empty() ? " none" : out;

@@ -6,7 +6,9 @@
 //
 //   fields  each combination of sf and lm; MVMVA's mx x v x cv besides
 //   flag    each FLAG bit the command can set, set
-//   clamp   each clamped result at its low bound, its high bound, or unclamped
+//   clamp   each clamped result at its low bound, its high bound, or unclamped;
+//           and exactly at each bound, its FLAG bit clear (IR1-IR3's low bound
+//           with lm = 0 and with lm = 1)
 //   rule    each case where a rule the hardware shows gives another result than
 //           the plain one would (IR0 and OTZ clamped from the sum before MAC0's
 //           wrap; RTPS's IR3 flag from the depth)
@@ -66,13 +68,16 @@ struct EvidenceRow {
     enum Kind { fields, flag, clamp, rule, input };
     Kind kind = fields;
     std::string subject; // "sf=1 lm=0", "mx=RT v=IR", "IR1_SAT", "IR1", "VX0"
-    std::string label;   // "", "cv=TR", "set", "clamped low", "negative"
+    std::string label;   // "", "cv=TR", "set", "clamped low", "at low bound lm=1", "negative"
     std::function<bool(const CommandRun &)> exercised;
     // Inputs only: the element and its class, for finding a record that has it.
     Element element;
     InputClass input_class = InputClass::zero;
-    // Fields only: the word's bits they fix.
+    // Fields, and the rows at an IR bound that lm moves: the word's bits they fix.
     uint32_t field_mask = 0, field_value = 0;
+    // At a bound only: whether a run's result lies past that bound, for a search
+    // that moves one input until the result stops on the bound.
+    std::function<bool(const CommandRun &)> beyond;
 
     // "fields sf=1 lm=0", "flag IR1_SAT", "clamp IR1 clamped low", "input VX0 negative"
     std::string name() const;

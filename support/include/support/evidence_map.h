@@ -55,9 +55,12 @@ struct WantedCase {
     long confirmed = 0; // how many cases of the map confirm that row
 };
 
+// Runs of the model a row may take before its search gives up on it.
+inline constexpr int WANTED_RUNS_PER_ROW = 400000;
+
 struct WantedList {
     std::vector<WantedCase> cases;
-    std::vector<std::string> unreached; // rows short of cases that no input drawn exercised
+    std::vector<std::string> unreached; // rows short of cases for which no input was found, "NCCS clamp IR1 at low bound"
 };
 
 // For every row that fewer than `per_row` cases of the map confirm, inputs
@@ -65,7 +68,10 @@ struct WantedList {
 // reach `per_row` (an input counts for every row it exercises). Inputs are
 // drawn from the model's record generators (edge-biased, bound-targeted,
 // game-like, unevenly lit) with the element an input row names set to a
-// value of its class; the same map, count and seed give the same list.
+// value of its class; for a row at a bound, each input the word reads is
+// also moved by bisection to where the result stops at the bound. A row
+// still short after WANTED_RUNS_PER_ROW runs is listed in `unreached`. The
+// same map, count and seed give the same list.
 // Only the commands in `only` (none: all); `starting` hears each command's
 // mnemonic before its search.
 WantedList wanted_cases(const EvidenceMap &map, int per_row, uint64_t seed, const Selection &only = {},
@@ -73,7 +79,8 @@ WantedList wanted_cases(const EvidenceMap &map, int per_row, uint64_t seed, cons
 
 // The list in the capture format: a group per command, each case a comment
 // naming its row, the 64 writes and the command line, and no read-backs.
-// `header` lines go first, each as a comment.
+// `header` lines go first, each as a comment, then the rows no input was
+// found for, if any.
 std::string wanted_text(const WantedList &list, const std::vector<std::string> &header);
 
 } // namespace psx::gte_support

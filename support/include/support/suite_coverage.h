@@ -29,7 +29,7 @@ struct CommandCoverage {
     bool recognised = true; // false: the file of the opcodes that run no command
     long cases = 0;
     std::array<long, 32> flag_set{};
-    std::array<long, CLAMP_COUNT * CLAMP_SIDES> sides{};
+    std::array<long, SIDE_BITS> sides{};
     long reads_ir = 0, negative_ir = 0, wide_ir = 0, no_saturation = 0;
     long flag_before = 0; // cases whose FLAG reads non-zero before the command
     std::array<long, DIVIDER_ENTRIES> divider_entries{}; // RTPS, RTPT: the cases dividing from each seed entry

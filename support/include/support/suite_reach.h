@@ -6,6 +6,7 @@
 #ifndef PSX_GTE_SUPPORT_SUITE_REACH_H
 #define PSX_GTE_SUPPORT_SUITE_REACH_H
 
+#include "support/clamps.h"
 #include "support/suite.h"
 
 #include <bitset>
@@ -15,25 +16,12 @@
 
 namespace psx::gte_support {
 
-// A result a command stores through a clamp, as its data register reads back:
-// the element (word >> shift) & mask, sign-extended when `is_signed`, held to
-// low..high (IR1-IR3 to 0..high with lm), with `flag` set by a clamp.
-struct Clamp {
-    const char *name;
-    int reg;
-    int shift;
-    uint32_t mask;
-    bool is_signed;
-    int32_t low, high;
-    uint32_t flag;
-    bool follows_lm;
-};
-inline constexpr int CLAMP_COUNT = 11;
-extern const Clamp CLAMPS[CLAMP_COUNT];
-
 // Where a clamped result ends: at its lower bound (with lm, 0) with its flag,
-// at its upper bound with its flag, or strictly between the bounds.
+// at its upper bound with its flag, or strictly between the bounds; by clamp
+// (the index of all_clamps()) and side, a bit of a 64-bit mask.
 enum ClampSide { saturates_low, saturates_low_lm, saturates_high, in_range, CLAMP_SIDES };
+inline constexpr int SIDE_BITS = MAX_CLAMPS * CLAMP_SIDES;
+static_assert(SIDE_BITS <= 64);
 constexpr int side_bit(int clamp, int side) { return clamp * CLAMP_SIDES + side; }
 std::string side_name(int bit); // "IR1-saturates-low", "SZ3-in-range", ...
 
