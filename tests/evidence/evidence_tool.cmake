@@ -104,10 +104,12 @@ foreach(bad IN ITEMS "|usage: gte-evidence"
   endif()
   expect(${ok} "gte-evidence ${parts}: expected \"${message}\"")
 endforeach()
+# A line that does not parse damages its case: named, not counted, exit 2.
 file(WRITE "${WORK}/malformed.log" "Test 1\n> r[12] = 0x1\n> r[99] = 0x2\n")
 evidence("${WORK}/malformed.log")
 set(ok FALSE)
-if(status EQUAL 2 AND err MATCHES "malformed.log: line 3: register number out of range")
+if(status EQUAL 2 AND out MATCHES "\n1 case is damaged: not counted" AND out MATCHES ": 1 case read, 0 confirming"
+   AND out MATCHES "\ndamaged: [^\n]*malformed.log Test 1 \\(line 1\\): line 3: register number out of range\n")
   set(ok TRUE)
 endif()
 expect(${ok} "a register number past 63")
