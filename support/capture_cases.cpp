@@ -158,9 +158,13 @@ class Reader {
             if (file_line_seen_)
                 return outside(n, "a second checksum line of the file");
             file_line_seen_ = true;
-            if (sum.cases != cases_ || sum.crc != sums_.file())
-                return outside(n, "the file's checksum line says " + std::to_string(sum.cases) + " cases, crc32 " +
-                                      hex(sum.crc) + "; its " + std::to_string(cases_) + " cases give " + hex(sums_.file()));
+            if (sum.cases != cases_ || sum.crc != sums_.file()) {
+                group_ = NO_GROUP; // the file's, no group's
+                outside(n, "the file's checksum line says " + std::to_string(sum.cases) + " cases, crc32 " + hex(sum.crc) +
+                               "; its " + std::to_string(cases_) + (cases_ == 1 ? " case gives " : " cases give ") +
+                               hex(sums_.file()));
+                return end_outside();
+            }
             return true;
         }
         return true;
@@ -235,6 +239,7 @@ class Reader {
     // The end of a part (the file's, or before a header line): its checksum line, if its cases have them.
     bool end_part(long n) {
         if (sums_required_ && !file_line_seen_) {
+            group_ = NO_GROUP;
             outside(n, "the file ends without its checksum line (# cases N crc32 0x...), which its cases' checksums "
                        "call for: cut short?");
             return end_outside();

@@ -109,8 +109,8 @@ class Replay {
         if (no_reads_ != 0)
             std::printf("%ld case%s no read-backs: nothing to compare\n", no_reads_, no_reads_ == 1 ? " has" : "s have");
         if (damaged != 0) {
-            std::fprintf(stderr, "gte-replay: %s: %d damaged case%s (DAMAGED above): its results cannot be trusted\n", path,
-                         damaged, damaged == 1 ? "" : "s");
+            std::fprintf(stderr, "gte-replay: %s: %d damaged case%s (DAMAGED above): %s results cannot be trusted\n", path,
+                         damaged, damaged == 1 ? "" : "s", damaged == 1 ? "its" : "their");
             return 2;
         }
         if (cases == 0) {
