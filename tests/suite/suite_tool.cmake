@@ -1,6 +1,6 @@
 # gte-suite beyond writing the suite: --coverage of v2 (every floor met,
-# status 0, the lines README shows of it as printed) and v1 (floors missed,
-# status 1); --to-captures of a command and
+# status 0; tests/docs/doc_outputs.cmake compares the lines README shows of
+# it) and v1 (floors missed, status 1); --to-captures of a command and
 # a register-move file, which gte-replay then replays with every case
 # matching, and OP's, in which gte-check (when CHECK is given) finds its
 # ADAPTER's fault; and bad input, a one-line message and status 2.
@@ -20,27 +20,6 @@ run(0 ${TOOL} --coverage ${V2})
 if(NOT output MATCHES "\nEvery floor met\\.\n$" OR NOT output MATCHES "\nRTPS +[0-9]+ ")
   message(FATAL_ERROR "--coverage of v2:\n${output}")
 endif()
-# suite/README.md shows parts of that table: every line of them as printed.
-file(READ ${README} readme)
-string(REGEX MATCHALL "<!-- gte-suite --coverage suite/v2 -->\n```text\n[^`]*```" blocks "${readme}")
-list(LENGTH blocks count)
-if(count EQUAL 0)
-  message(FATAL_ERROR "no coverage table in ${README}")
-endif()
-foreach(block IN LISTS blocks)
-  string(FIND "${block}" "```text\n" start)
-  math(EXPR start "${start} + 8")
-  string(SUBSTRING "${block}" ${start} -1 block)
-  string(REPLACE "```" "" block "${block}")
-  string(REPLACE "\n" ";" lines "${block}")
-  foreach(line IN LISTS lines)
-    string(FIND "${output}" "${line}\n" at)
-    if(line AND at LESS 0)
-      message(FATAL_ERROR "${README} shows a line gte-suite --coverage does not print:\n${line}\n"
-                          "Copy the table again from gte-suite --coverage suite/v2.")
-    endif()
-  endforeach()
-endforeach()
 run(1 ${TOOL} --coverage ${V1})
 if(NOT output MATCHES "floors missed:\n" OR NOT output MATCHES "  OP: IR-negative in 0 of 2000 cases")
   message(FATAL_ERROR "--coverage of v1:\n${output}")
