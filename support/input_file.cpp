@@ -68,10 +68,13 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(std::string &line) {
-    size_t end;
-    while ((end = buffer_.find('\n', at_)) == std::string::npos)
+    size_t end = buffer_.find('\n', at_);
+    while (end == std::string::npos) {
+        const size_t searched = buffer_.size() - at_; // what fill() keeps, at the start: no newline in it
         if (!fill())
             break;
+        end = buffer_.find('\n', searched);
+    }
     if (!error_.empty())
         return false;
     if (end == std::string::npos) { // the last line, without its newline
