@@ -6,8 +6,8 @@
 # endless (/dev/zero), or a gzip stream inflating past it, is refused with
 # one line naming it and the limit (exit 2); --only that selects nothing is
 # refused with the file's groups. REPLAY, EVIDENCE, VECTORS, GOLDEN (a file
-# with checksum lines), WORK; SUITE, CHECK with ADAPTER and CAPTURES where
-# they are built or present. EMULATOR (words joined by |) runs the programs
+# with checksum lines), WORK; SUITE, CHECK with ADAPTER, CAPTURES and ENDLESS
+# (/dev/zero) where they are built or present. EMULATOR (words joined by |) runs the programs
 # of a cross build.
 cmake_policy(VERSION 3.25)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
@@ -17,6 +17,8 @@ file(MAKE_DIRECTORY ${WORK})
 # Runs a tool; sets status, out and err.
 macro(tool)
   execute_process(COMMAND ${emulator} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REPLACE "\r\n" "\n" out "${out}") # Windows writes text with CR LF
+  string(REPLACE "\r\n" "\n" err "${err}")
 endmacro()
 
 # Fails unless the last run exited with `expected` and its standard output
@@ -129,7 +131,7 @@ if(gzipped GREATER 131072)
 endif()
 file(WRITE ${WORK}/two-mib.log "${mebibyte}${mebibyte}\n")
 set(limit "is larger than 1048576 bytes, the most read from one input \\(--max-input-size BYTES\\)\n$")
-foreach(input ${WORK}/two-mib.log /dev/zero)
+foreach(input ${WORK}/two-mib.log ${ENDLESS})
   foreach(command IN ITEMS ${REPLAY} ${EVIDENCE})
     tool(${command} --max-input-size 1048576 ${input})
     expect("${command} --max-input-size 1048576 ${input}" 2 ERR ": ${input} ${limit}")
@@ -149,8 +151,10 @@ foreach(input ${WORK}/two-mib.log /dev/zero)
     expect("gte-check --merge ${input}" 2 ERR "^gte-check: ${input} ${limit}")
   endif()
 endforeach()
-tool(${REPLAY} /dev/zero) # the default limit bounds it too
-expect("gte-replay /dev/zero" 2 ERR "^gte-replay: /dev/zero is larger than 268435456 bytes")
+if(ENDLESS)
+  tool(${REPLAY} ${ENDLESS}) # the default limit bounds it too
+  expect("gte-replay ${ENDLESS}" 2 ERR "^gte-replay: ${ENDLESS} is larger than 268435456 bytes")
+endif()
 set(inflated "zeros.json.gz inflates to more than 1048576 bytes, the most read from one input \\(--max-input-size BYTES\\)\n$")
 if(SUITE)
   tool(${SUITE} --max-input-size 1048576 --to-captures ${WORK}/zeros.json.gz)
