@@ -275,6 +275,25 @@ std::string CapturedCase::where() const {
     return outside ? "line " + std::to_string(line) : "Test " + name + " (line " + std::to_string(line) + ")";
 }
 
+std::vector<ReadDifference> replay_case(const CapturedCase &c,
+                                        const std::function<void(uint32_t, const psx_gte_state &)> &on_command) {
+    psx_gte_state state;
+    psx_gte_reset(&state);
+    std::vector<ReadDifference> out;
+    for (const CaptureLine &s : c.steps) {
+        if (s.kind == CaptureLine::write) {
+            write_register(state, s.reg, s.value);
+        } else if (s.kind == CaptureLine::command) {
+            if (on_command)
+                on_command(s.word, state);
+            psx_gte_command(&state, s.word);
+        } else if (const uint32_t got = read_register(state, s.reg); got != s.value) {
+            out.push_back({s.reg, s.value, got});
+        }
+    }
+    return out;
+}
+
 bool read_capture_cases(const std::string &path, uint64_t limit, const std::function<bool(CapturedCase &)> &take,
                         std::string &error) {
     std::ifstream in(path, std::ios::binary);

@@ -17,24 +17,18 @@ void replay(const std::string &path, const CapturedCase &c, EvidenceMap &map) {
         map.damaged_cases.push_back(std::move(note));
         return;
     }
-    psx_gte_state state;
-    psx_gte_reset(&state); // registers a case does not write are 0
     std::vector<CommandRun> runs;
-    for (const CaptureLine &s : c.steps) {
-        if (s.kind == CaptureLine::write) {
-            write_register(state, s.reg, s.value);
-        } else if (s.kind == CaptureLine::command) {
-            runs.push_back(run_model(s.word, state));
-            state = runs.back().after;
-            char text[96];
-            psx_gte_disassemble(s.word, text, sizeof text);
-            note.command = text;
-        } else if (const uint32_t ours = read_register(state, s.reg); ours != s.value) {
-            const bool seen = std::any_of(note.registers.begin(), note.registers.end(),
-                                          [&](const UncountedCase::Register &r) { return r.reg == s.reg; });
-            if (!seen)
-                note.registers.push_back({s.reg, s.value, ours});
-        }
+    const std::vector<ReadDifference> differences = replay_case(c, [&](uint32_t word, const psx_gte_state &before) {
+        runs.push_back(run_model(word, before));
+        char text[96];
+        psx_gte_disassemble(word, text, sizeof text);
+        note.command = text;
+    });
+    for (const ReadDifference &d : differences) { // each register at its first differing read
+        const bool seen = std::any_of(note.registers.begin(), note.registers.end(),
+                                      [&](const UncountedCase::Register &r) { return r.reg == d.reg; });
+        if (!seen)
+            note.registers.push_back({d.reg, d.recorded, d.model});
     }
     if (c.reads() == 0) {
         map.no_reads += 1;

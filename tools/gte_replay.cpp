@@ -25,11 +25,6 @@ struct Group {
     int damaged = 0;
 };
 
-struct Mismatch {
-    int reg;
-    uint32_t expected, got;
-};
-
 std::string group_label(unsigned op) {
     if (op == NO_GROUP)
         return "(no group)";
@@ -57,18 +52,7 @@ class Replay {
             damaged(g, c);
             return;
         }
-        psx_gte_state state;
-        psx_gte_reset(&state); // registers a case does not write are 0
-        std::vector<Mismatch> mismatches;
-        for (const CaptureLine &s : c.steps) {
-            if (s.kind == CaptureLine::write) {
-                write_register(state, s.reg, s.value);
-            } else if (s.kind == CaptureLine::command) {
-                psx_gte_command(&state, s.word);
-            } else if (const uint32_t got = read_register(state, s.reg); got != s.value) {
-                mismatches.push_back({s.reg, s.value, got});
-            }
-        }
+        const std::vector<ReadDifference> mismatches = replay_case(c);
         if (c.reads() == 0) { // inputs alone (a list of wanted captures): neither passed nor failed
             no_reads_ += 1;
             return;
@@ -81,7 +65,7 @@ class Replay {
         std::printf("FAIL %s, %s:", g.label.c_str(), c.where().c_str());
         for (size_t i = 0; i < mismatches.size() && i < 4; ++i)
             std::printf(" r[%d] %s expected 0x%08x got 0x%08x;", mismatches[i].reg, register_name(mismatches[i].reg),
-                        mismatches[i].expected, mismatches[i].got);
+                        mismatches[i].recorded, mismatches[i].model);
         if (mismatches.size() > 4)
             std::printf(" (%zu registers differ)", mismatches.size());
         std::printf("\n");

@@ -47,6 +47,18 @@ struct CapturedCase {
     std::string where() const;
 };
 
+// A read of a case that gives another value in this model than the case records.
+struct ReadDifference {
+    int reg;
+    uint32_t recorded, model;
+};
+
+// Runs a case's steps through this model from a cleared record (registers it
+// does not write are 0), in order: each read that differs. `on_command`, when
+// given, hears each command word with the record it runs on.
+std::vector<ReadDifference> replay_case(const CapturedCase &c,
+                                        const std::function<void(uint32_t, const psx_gte_state &)> &on_command = {});
+
 // Reads a capture file, giving `take` each case once its last line is read
 // (false from `take` stops). False, with a one-line `error` naming the file,
 // when it cannot be opened or read or holds more than `limit` bytes; damage
