@@ -11,7 +11,7 @@ namespace {
 // A case replayed: its command runs, and the registers whose read-backs differ.
 void replay(const std::string &path, const CapturedCase &c, EvidenceMap &map) {
     map.cases += 1;
-    UncountedCase note{path, c.where(), "moves", {}, c.damage};
+    UncountedCase note{path, c.where(), c.name, c.line, "moves", {}, c.damage};
     if (c.damaged()) {
         map.damaged += 1;
         map.damaged_cases.push_back(std::move(note));

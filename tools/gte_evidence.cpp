@@ -73,7 +73,8 @@ std::string json_text(const EvidenceMap &map, const std::vector<std::string> &fi
     json.key("without_read_backs").value(map.no_reads);
     json.key("differing_cases").begin_array();
     for (const UncountedCase &c : map.differing_cases) {
-        json.begin_object().key("file").value(c.file).key("case").value(c.where).key("command").value(c.command);
+        json.begin_object().key("file").value(c.file).key("test").value(c.test).key("line").value(int64_t{c.line});
+        json.key("command").value(c.command);
         json.key("registers").begin_array();
         for (const UncountedCase::Register &r : c.registers)
             json.begin_object()
@@ -114,9 +115,9 @@ std::string json_text(const EvidenceMap &map, const std::vector<std::string> &fi
     return json.text() + "\n";
 }
 
-// "differs: FILE Test 17 (line 2345) (RTPS sf=1 lm=0): IR1 theirs 0x00000001 ours 0x00000002, ...".
+// "differs: FILE Test 17 (RTPS sf=1 lm=0): IR1 theirs 0x00000001 ours 0x00000002, ...".
 std::string differing_line(const UncountedCase &c) {
-    std::string text = "differs: " + c.file + " " + c.where + " (" + c.command + "):";
+    std::string text = "differs: " + c.file + " Test " + c.test + " (" + c.command + "):";
     for (size_t i = 0; i < c.registers.size(); ++i) {
         char reg[80];
         std::snprintf(reg, sizeof reg, "%s %s theirs 0x%08x ours 0x%08x", i == 0 ? "" : ",", register_name(c.registers[i].reg),

@@ -25,7 +25,9 @@ struct UncountedCase {
         int reg;
         uint32_t theirs, ours; // the value the file records, and this model's
     };
-    std::string file, where;   // "Test 17 (line 2345)"
+    std::string file, where;   // "Test 17 (line 2345)", "line 12" for damage outside any case
+    std::string test;          // its Test line's name, "17"
+    long line = 0;             // its Test line
     std::string command;       // its last command disassembled ("RTPS sf=1 lm=0"), "moves" without one
     std::vector<Register> registers; // differing: each register that differs, at its first differing read
     std::string damage;        // damaged: why
