@@ -150,7 +150,7 @@ bool read_suite(const std::string &path, uint64_t limit, std::vector<CaptureCase
         std::string text;
         if (!psx::gte_support::read_input_file(path, limit, text, error))
             return false;
-        if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1F && static_cast<unsigned char>(text[1]) == 0x8B) {
+        if (psx::gte_support::gzipped(text)) {
 #if defined(PSX_GTE_CHECK_GZIP)
             std::string inflated;
             if (!psx::gte_support::gunzip(text, path, limit, inflated, error))

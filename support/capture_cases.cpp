@@ -31,16 +31,19 @@ bool hex8(const std::string &text, size_t at, uint32_t &out) {
     return true;
 }
 
+// A comment is a checksum line when it starts as one ("crc32 0x", "cases N crc32"); other comments may say anything.
 ChecksumLine checksum_line(const std::string &text) {
     ChecksumLine out;
-    if (text.rfind("crc32", 0) == 0) {
-        out.kind = text.rfind("crc32 ", 0) == 0 && hex8(text, 6, out.crc) ? ChecksumLine::of_case : ChecksumLine::malformed;
+    if (text == "crc32" || text.rfind("crc32 0x", 0) == 0) {
+        out.kind = hex8(text, 6, out.crc) ? ChecksumLine::of_case : ChecksumLine::malformed;
     } else if (text.rfind("cases ", 0) == 0) {
         size_t at = 6;
         while (at < text.size() && at < 16 && text[at] >= '0' && text[at] <= '9')
             out.cases = out.cases * 10 + (text[at++] - '0');
-        const bool good = at > 6 && text.compare(at, 7, " crc32 ") == 0 && hex8(text, at + 7, out.crc);
-        out.kind = good ? ChecksumLine::of_file : ChecksumLine::malformed;
+        if (at == 6 || text.compare(at, 6, " crc32") != 0)
+            return ChecksumLine{}; // "# cases where IR1 saturates": a comment
+        out.kind = text.compare(at, 7, " crc32 ") == 0 && hex8(text, at + 7, out.crc) ? ChecksumLine::of_file
+                                                                                     : ChecksumLine::malformed;
     }
     return out;
 }

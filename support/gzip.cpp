@@ -41,10 +41,6 @@ bool write_gzip_file(const std::string &path, const std::string &text) {
     return !file.fail();
 }
 
-bool gzipped(const std::string &bytes) {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B;
-}
-
 bool gunzip(const std::string &bytes, const std::string &name, uint64_t limit, std::string &out, std::string &error) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) { // windowBits 15 + 16: gzip's wrapper alone

@@ -43,6 +43,10 @@ bool read_input_file(const std::string &path, uint64_t limit, std::string &out, 
     return true;
 }
 
+bool gzipped(const std::string &bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
 LineReader::LineReader(std::istream &in, std::string name, uint64_t limit) : in_(in), name_(std::move(name)), limit_(limit) {}
 
 bool LineReader::fill() {

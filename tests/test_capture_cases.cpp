@@ -144,6 +144,10 @@ TEST(CaptureCases, DamageIsItsOwnVerdict) {
          {"outside: group header opcode 0x1ff out of range (0x00-0x3f a command, 0x40 register moves)", "whole"}},
         {"a group line that names another command", "-------------- GTE 0x06 RTPS (seed = 1)\n",
          {"outside: group header opcode 0x06 is NCLIP, not RTPS"}},
+        {"comments that only start like checksum lines", "# cases where IR1 saturates\n# crc32 of nothing: a note\n"
+                                                         "Test 1\n< r[0] = 0x0\n",
+         {"whole"}},
+        {"a checksum line cut short", "Test 1\n< r[0] = 0x0\n# crc32 0x1234\n", {"damaged: line 3: a malformed checksum line"}},
         {"a command line that names another command", "Test 1\nGTE 0x06 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0)\n< r[0] = 0x0\n",
          {"damaged: line 2: opcode 0x06 is NCLIP, not RTPS"}},
     };

@@ -32,8 +32,9 @@ const GROUP = /^-{4,}.*?GTE 0x([0-9a-fA-F]{1,8}) (\S+)/;
 const HEADER = /^# psx-gte-captures:/;
 const HEADER_ALL = '# psx-gte-captures: read-backs all';
 const HEADER_PARTIAL = '# psx-gte-captures: read-backs partial';
-const CASE_SUM = /^#\s*crc32(?: 0x([0-9a-fA-F]{8}))?(.*)$/;
-const FILE_SUM = /^#\s*cases(?: (\d{1,10}) crc32 0x([0-9a-fA-F]{8}))?(.*)$/;
+// A comment is a checksum line when it starts as one ("crc32 0x", "cases N crc32"); other comments may say anything.
+const CASE_SUM = /^#\s*crc32(?:$| 0x([0-9a-fA-F]{8})?(.*)$)/;
+const FILE_SUM = /^#\s*cases (\d{1,10}) crc32(?: 0x([0-9a-fA-F]{8}))?(.*)$/;
 const MOVES_GROUP = 0x40;
 
 // A command line's fields in its order (tx is MVMVA's cv, vx its v), and their ranges.
@@ -182,7 +183,7 @@ export function parseCaptureText(text) {
           if (raw === HEADER_ALL || raw === HEADER_PARTIAL) newPart(raw === HEADER_ALL ? 'all' : 'partial');
           else { newPart('unstated'); error(`a header line neither "${HEADER_ALL}" nor "${HEADER_PARTIAL}"`); }
         } else if ((sum = CASE_SUM.exec(line)) !== null) {
-          if (sum[1] === undefined || sum[2] !== '') error('a malformed checksum line');
+          if (sum[1] === undefined || (sum[2] ?? '') !== '') error('a malformed checksum line');
           else if (current === null) error('a checksum line outside a case');
           else if (!current.lastWasRead || current.sealed) damage(current, number, 'a checksum line not right after the case\'s last read-back');
           else {
@@ -192,13 +193,14 @@ export function parseCaptureText(text) {
           }
         } else if ((sum = FILE_SUM.exec(line)) !== null) {
           endCase();
-          if (sum[1] === undefined || sum[3] !== '') error('a malformed checksum line');
+          if (sum[2] === undefined || sum[3] !== '') error('a malformed checksum line');
           else if (part.fileSum) error('a second checksum line of the text');
           else {
             part.fileSum = true;
             const given = parseInt(sum[2], 16) >>> 0;
             if (Number(sum[1]) !== part.cases || given !== part.crc) {
-              error(`the checksum line says ${sum[1]} cases, crc32 0x${hex8(given)}; its ${part.cases} cases give 0x${hex8(part.crc)}`);
+              error(`the checksum line says ${sum[1]} cases, crc32 0x${hex8(given)}; its ${part.cases} ` +
+                `${part.cases === 1 ? 'case gives' : 'cases give'} 0x${hex8(part.crc)}`);
             }
           }
         } else if (current !== null) {

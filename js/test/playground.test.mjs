@@ -67,6 +67,9 @@ test('damage is its own verdict: a changed or lost line, read-backs cut short, a
     ['match', 'match'], 'partial: a case may read back fewer');
   assert.deepEqual(verdicts('Test 1\n> r[13] = 0x10\nGTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)\n< r[24] = 0x0\n'), ['match'],
     'a first case that reads back a few sets no rule');
+  assert.deepEqual(parseCaptureText('# cases where IR1 saturates\n# crc32 of nothing: a note\nTest 1\n< r[0] = 0x0\n').errors, [],
+    'comments that only start like checksum lines');
+  assert.match(parseCaptureText('Test 1\n< r[0] = 0x0\n# crc32 0x1234\n').cases[0].errors[0]?.message ?? '', /^a malformed checksum line/);
 });
 
 test('group and command lines name their opcode as the writers do', () => {

@@ -15,9 +15,6 @@ std::string gzip(const std::string &text);
 // Writes `text` gzipped to `path`; false when the file cannot be written.
 bool write_gzip_file(const std::string &path, const std::string &text);
 
-// Whether bytes start as a gzip stream does (1f 8b).
-bool gzipped(const std::string &bytes);
-
 // One gzip stream inflated, in chunks, to at most `limit` bytes; false, with
 // a one-line `error` naming `name`, when it is damaged, cut short, followed
 // by other bytes, or inflates to more than `limit`.

@@ -20,6 +20,9 @@ std::string over_limit(const std::string &name, uint64_t limit, const char *what
 // it cannot be opened or read or holds more than `limit` bytes.
 bool read_input_file(const std::string &path, uint64_t limit, std::string &out, std::string &error);
 
+// Whether bytes start as a gzip stream does (1f 8b): gzip.h inflates them where zlib is.
+bool gzipped(const std::string &bytes);
+
 // The lines of a stream, each without its newline (a CR before it dropped),
 // read in chunks: at most `limit` bytes in all, which bounds a line as well.
 class LineReader {
