@@ -104,6 +104,8 @@ class Reader {
             last_was_read_ = l.kind == CaptureLine::read;
             return true;
         case CaptureLine::bad:
+            if (raw.rfind("----", 0) == 0)
+                group_ = NO_GROUP; // the cases after a group line that does not parse are of no group
             if (!open_)
                 return outside(n, l.error);
             damage(at_line(n, l.error));

@@ -244,6 +244,7 @@ export function parseCaptureText(text) {
         }
         break;
       default:
+        if (line.startsWith('----')) group = ''; // the cases after a group line that does not parse are of no group
         error(parsed.message);
         if (current !== null) {
           current.pending.push(raw);
