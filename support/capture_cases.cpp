@@ -92,7 +92,6 @@ class Reader {
             if (sealed_)
                 damage(at_line(n, "a line after the case's checksum line"));
             case_.steps.push_back(l);
-            case_.step_lines.push_back(n);
             pending_.push_back(raw);
             if (l.kind == CaptureLine::read && !sealed_) { // the case's lines so far count toward its checksums
                 for (const std::string &p : pending_)

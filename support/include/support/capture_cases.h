@@ -37,7 +37,6 @@ struct CapturedCase {
     long line = 0;                  // its Test line (damage outside a case: its first line)
     unsigned group = NO_GROUP;      // the opcode of the group line above it
     std::vector<CaptureLine> steps; // its writes, reads and commands, in order
-    std::vector<long> step_lines;   // the line of each
     std::string damage;             // why it cannot be trusted ("line 80: ..." in a case); empty when whole
     bool outside = false;           // damage outside any case: lines no case holds, the file's checksum line
 
