@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <new>
 #include <thread>
 
 using namespace psx::gte_check;
@@ -121,6 +121,8 @@ bool read_options(const psx_gte_check_options *options, Settings &settings, cons
         processes.output = options->adapter_output;
     if (PSX_GTE_CHECK_HAS_FIELD_(options, suite))
         suite = options->suite;
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, max_input_size) && options->max_input_size != 0)
+        settings.max_input = options->max_input_size;
     if ((captures != nullptr) + (trace != nullptr) + (suite != nullptr) > 1) {
         error = "a capture file, a suite file and a trace cannot be checked in one run";
         return false;
@@ -192,7 +194,12 @@ int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, 
                                            : engine.generated(report);
     if (status == PSX_GTE_CHECK_BAD_INPUT)
         return status;
-    return deliver(report, status, results, settings.show, out, summary);
+    const int delivered = deliver(report, status, results, settings.show, out, summary);
+    if (report.damaged == 0 || delivered == PSX_GTE_CHECK_BAD_INPUT)
+        return delivered;
+    out.message(report.source + ": " + count_of(report.damaged, "damaged case") + " (named in the report), not run: "
+                "the file cannot vouch for " + (report.damaged == 1 ? "its" : "their") + " lines");
+    return PSX_GTE_CHECK_BAD_INPUT;
 }
 
 } // namespace
@@ -266,15 +273,15 @@ int psx_gte_check_merge(const char *const *reports, size_t count, const psx_gte_
         good = false;
     }
     for (size_t i = 0; good && i < count; ++i) {
-        std::ifstream in(reports[i], std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
         shards.emplace_back();
-        if (!in) {
-            error = std::string("cannot open ") + reports[i];
+        try {
+            std::string text;
+            good = psx::gte_support::read_input_file(reports[i], settings.max_input, text, error) &&
+                   read_report_json(text, reports[i], shards.back(), error);
+        } catch (const std::bad_alloc &) {
+            shards.clear();
+            error = std::string("out of memory while reading ") + reports[i];
             good = false;
-        } else {
-            good = read_report_json(text.str(), reports[i], shards.back(), error);
         }
     }
     ReportData merged;

@@ -240,20 +240,28 @@ int Engine::generated(ReportData &report) {
 int Engine::captures(const std::string &path, bool suite, ReportData &report) {
     std::vector<CaptureCase> file;
     std::string error;
-    if (!(suite ? read_suite(path, file, error) : read_captures(path, file, error))) {
+    if (!(suite ? read_suite(path, settings_.max_input, file, error) : read_captures(path, settings_.max_input, file, error))) {
         out_.message(error);
         return PSX_GTE_CHECK_BAD_INPUT;
     }
     std::vector<Case> cases;
     std::vector<std::string> origins;
     std::vector<const CaptureCase *> disputed; // cases whose recorded results this model does not give either
-    uint64_t no_reads = 0, selected = 0;
+    uint64_t no_reads = 0, selected = 0, no_divider = 0;
     for (size_t i = 0; i < file.size(); ++i) {
         CaptureCase &cc = file[i];
         cc.c.index = i;
         const unsigned bit = cc.group <= psx::gte_support::DIVIDER ? cc.group : psx::gte_support::MOVES_GROUP;
-        if ((settings_.only.any() && !settings_.only.test(bit)) || (bit == psx::gte_support::DIVIDER && !theirs().has_divider()))
+        if (!cc.damage.empty()) { // its lines cannot be trusted: named, never run
+            report.damaged_cases.push_back(cc.origin + ": " + cc.damage);
             continue;
+        }
+        if (settings_.only.any() && !settings_.only.test(bit))
+            continue;
+        if (bit == psx::gte_support::DIVIDER && !theirs().has_divider()) {
+            no_divider += 1;
+            continue;
+        }
         selected += 1;
         if (cc.expected.empty()) { // nothing to compare: neither passed nor failed
             no_reads += 1;
@@ -267,6 +275,10 @@ int Engine::captures(const std::string &path, bool suite, ReportData &report) {
         } else {
             disputed.push_back(&cc);
         }
+    }
+    if (selected == 0 && no_divider != 0 && report.damaged_cases.empty()) {
+        out_.message(path + ": the adapter exports no divider: nothing to check");
+        return PSX_GTE_CHECK_BAD_INPUT;
     }
     if (selected != 0 && no_reads == selected) {
         out_.message(path + ": " + (selected == 1 ? std::string("its case has") : "none of its " + count_of(selected, "case") + " has") +
@@ -303,6 +315,7 @@ int Engine::captures(const std::string &path, bool suite, ReportData &report) {
     }
     report.source = path;
     report.no_reads = no_reads;
+    report.damaged = report.damaged_cases.size();
     finish(report, ReportData::captures);
     return findings_.empty() ? PSX_GTE_CHECK_SAME : PSX_GTE_CHECK_DIFFERENT;
 }
@@ -311,7 +324,7 @@ int Engine::trace(const std::string &path, ReportData &report) {
     std::vector<Op> steps;
     std::vector<long> lines;
     std::string error;
-    if (!read_trace(path, steps, lines, error)) {
+    if (!read_trace(path, settings_.max_input, steps, lines, error)) {
         out_.message(error);
         return PSX_GTE_CHECK_BAD_INPUT;
     }

@@ -7,6 +7,8 @@
 #include "report.h"
 #include "session.h"
 
+#include "support/input_file.h"
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -29,6 +31,7 @@ struct Settings {
     std::string only_text;     // as given, for the JSON report
     uint32_t shard = 1, shards = 1; // run the shard-th of `shards` parts of the cases
     std::string adapter_path;  // "" in process
+    uint64_t max_input = psx::gte_support::DEFAULT_MAX_INPUT; // bytes read from an input file, at most
 };
 
 // 9,340; "1 case", "9,340 cases".

@@ -15,6 +15,7 @@
 
 #include "program.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -26,20 +27,25 @@ struct CaptureCase {
     std::vector<uint32_t> expected; // what its reads must give
     unsigned group = 0;            // the group header's opcode (0x40: register moves)
     std::string origin;            // "Test 17 (line 2345)"
+    std::string damage;            // a damaged case (support/capture_cases.h): why; not run
 };
 
-// False with a one-line `error` naming the line when the file cannot be used.
-bool read_captures(const std::string &path, std::vector<CaptureCase> &cases, std::string &error);
-// A file of the JSON suite (v1 or v2, gzipped where this checker has zlib):
-// each case's initial writes in the file's write order, the reads before the
-// command, the command or moves, the reads after; a divider case's division.
-bool read_suite(const std::string &path, std::vector<CaptureCase> &cases, std::string &error);
-bool read_trace(const std::string &path, std::vector<Op> &steps, std::vector<long> &lines, std::string &error);
+// False with a one-line `error` naming the line when the file cannot be
+// used; each reads at most `limit` bytes (after inflating).
+bool read_captures(const std::string &path, uint64_t limit, std::vector<CaptureCase> &cases, std::string &error);
+// A file of the JSON suite (v1 or v2, gzipped where this checker has zlib),
+// read as strictly as gte-suite reads it: each case's initial writes in the
+// file's write order, the reads before the command, the command or moves,
+// the reads after; a divider case's division.
+bool read_suite(const std::string &path, uint64_t limit, std::vector<CaptureCase> &cases, std::string &error);
+bool read_trace(const std::string &path, uint64_t limit, std::vector<Op> &steps, std::vector<long> &lines,
+                std::string &error);
 
 // The same from a stream, `name` standing for the file in messages.
-bool parse_captures(std::istream &in, const std::string &name, std::vector<CaptureCase> &cases, std::string &error);
-bool parse_trace(std::istream &in, const std::string &name, std::vector<Op> &steps, std::vector<long> &lines,
-                 std::string &error);
+bool parse_captures(std::istream &in, const std::string &name, uint64_t limit, std::vector<CaptureCase> &cases,
+                    std::string &error);
+bool parse_trace(std::istream &in, const std::string &name, uint64_t limit, std::vector<Op> &steps,
+                 std::vector<long> &lines, std::string &error);
 
 // The trace line of one step, "cop2 0x00080001", as parse_trace reads it.
 std::string trace_text(const Op &op);

@@ -263,6 +263,11 @@ std::string report_text(const ReportData &report, uint32_t show) {
         if (report.no_reads != 0)
             notes += count_of(report.no_reads, "case") + (report.no_reads == 1 ? " has" : " have") +
                      " no read-backs: nothing to compare\n";
+        if (report.damaged != 0)
+            notes += "damaged " + std::to_string(report.damaged) + ": not run, the file cannot vouch for " +
+                     (report.damaged == 1 ? "its lines" : "their lines") + "\n";
+        for (const std::string &d : report.damaged_cases)
+            notes += "  damaged: " + d + "\n";
         if (!notes.empty())
             text += notes + "\n";
     }
@@ -273,6 +278,8 @@ std::string report_text(const ReportData &report, uint32_t show) {
                 count_of(report.planned, "case");
     else if (report.skipped != 0 && report.planned != UNLIMITED)
         ended = "; " + with_commas(report.skipped) + " of " + count_of(report.planned, "planned case") + " not run";
+    if (report.damaged != 0)
+        ended += "; " + count_of(report.damaged, "damaged case") + " not run";
     if (report.findings.empty()) {
         const std::string empty = report.mode == ReportData::captures ? "every case of " + with_commas(report.cases) +
                                                                              " gives the recorded results"

@@ -144,7 +144,7 @@ class Reader {
         std::istringstream lines(steps);
         std::vector<long> numbers;
         std::string bad;
-        if (!steps.empty() && !parse_trace(lines, std::string("its ") + key + " case", run.steps, numbers, bad))
+        if (!steps.empty() && !parse_trace(lines, std::string("its ") + key + " case", steps.size(), run.steps, numbers, bad))
             fail(bad);
         run.outcome = named<Outcome::Kind>(*c, "outcome", OUTCOMES);
         run.theirs = values(*c, "theirs");
@@ -172,6 +172,10 @@ std::string report_json(const ReportData &r) {
     json.key("not_run").value(static_cast<int64_t>(r.skipped));
     json.key("wide_divisions").value(static_cast<int64_t>(r.wide_divisions));
     json.key("no_read_backs").value(static_cast<int64_t>(r.no_reads));
+    json.key("damaged").value(static_cast<int64_t>(r.damaged)).key("damaged_cases").begin_array();
+    for (const std::string &d : r.damaged_cases)
+        json.value(d);
+    json.end_array();
     json.key("table").begin_array();
     for (const TableRow &t : table_rows(r)) {
         json.begin_object().key("row").value(int64_t{t.row}).key("name").value(row_label(t.row));
@@ -232,6 +236,8 @@ bool read_report_json(const std::string &text, const std::string &name, ReportDa
     r.skipped = in.number(doc, "not_run");
     r.wide_divisions = in.number(doc, "wide_divisions");
     r.no_reads = in.number(doc, "no_read_backs");
+    if (doc.find("damaged") != nullptr) // reports before 2.1 have none
+        r.damaged = in.number(doc, "damaged");
     for (const JsonValue *row_item : in.items(doc, "table")) {
         const JsonValue &row = *row_item;
         const uint64_t n = in.number(row, "row");

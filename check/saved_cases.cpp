@@ -4,6 +4,8 @@
 #include "engine.h"
 #include "inputs.h"
 
+#include "support/capture_cases.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +85,7 @@ bool save_cases(ReportData &report, const std::string &dir, const std::string &p
         const fs::path file = fs::path(dir) / (stem + (division ? ".trace" : ".log"));
         const std::string text = division ? "# " + title + "\n# the divider alone: unr_divide(N, D) under test against this model's\n" +
                                                 trace_text(f.smallest.steps[0]) + "\n"
-                                          : capture_text(f, title, i + 1);
+                                          : std::string(psx::gte_support::CAPTURE_HEADER_PARTIAL) + "\n" + capture_text(f, title, i + 1);
         if (!write_file(file, text, error))
             return false;
         f.case_file = file.string();

@@ -1,9 +1,10 @@
-// libFuzzer target: the capture-file reader (gte-replay's and the checker's).
-// Any input is read without a crash or undefined behaviour; every line it
-// takes as a write, read or command is all in the format (no number wider
-// than its field, nothing after it but a comment, which may hold any byte, a
-// lone CR included) and, written back, reads the same again; a file it
-// accepts has a recorded value for every read.
+// libFuzzer target: the capture-file reader (every tool's, through the
+// checker's). Any input is read without a crash or undefined behaviour; every
+// line it takes as a write, read or command is all in the format (no number
+// wider than its field, nothing after it but a comment, which may hold any
+// byte, a lone CR included) and, written back, reads the same again; a file
+// it accepts has a recorded value for every read, and says why of each
+// damaged case in one line.
 #include "inputs.h"
 
 #include "support/capture_format.h"
@@ -53,13 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     std::istringstream in(text);
     std::vector<psx::gte_check::CaptureCase> cases;
     std::string error;
-    if (psx::gte_check::parse_captures(in, "input", cases, error)) {
+    if (psx::gte_check::parse_captures(in, "input", size, cases, error)) {
         for (const psx::gte_check::CaptureCase &c : cases) {
             size_t reads = 0;
             for (const psx::gte_check::Op &op : c.c.ops)
                 reads += op.kind == psx::gte_check::OpKind::read_data || op.kind == psx::gte_check::OpKind::read_ctrl;
             if (reads != c.expected.size())
                 fail("a read without its recorded value in", c.origin);
+            if (c.damage.find('\n') != std::string::npos)
+                fail("a damaged case said in more than one line", c.damage);
         }
     } else if (error.empty() || error.find('\n') != std::string::npos) {
         fail("a refusal without a one-line message", error);

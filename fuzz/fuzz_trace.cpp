@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     std::vector<Op> steps;
     std::vector<long> lines;
     std::string error;
-    if (!parse_trace(in, "input", steps, lines, error)) {
+    if (!parse_trace(in, "input", size, steps, lines, error)) {
         if (error.empty() || error.find('\n') != std::string::npos) {
             std::fprintf(stderr, "a refusal without a one-line message: %s\n", error.c_str());
             std::abort();
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     std::istringstream again(text);
     std::vector<Op> reread;
     std::vector<long> reread_lines;
-    if (!parse_trace(again, "again", reread, reread_lines, error) || reread.size() != steps.size()) {
+    if (!parse_trace(again, "again", text.size(), reread, reread_lines, error) || reread.size() != steps.size()) {
         std::fprintf(stderr, "written back, the trace does not read: %s\n%s", error.c_str(), text.c_str());
         std::abort();
     }

@@ -2,6 +2,7 @@
 
 #include "support/command_fields.h"
 #include "support/command_names.h"
+#include "support/input_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,11 +97,25 @@ class Cursor {
     const char *p_, *end_;
 };
 
+// "1ff": a number in hex, as the lines write opcodes.
+std::string hex_text(unsigned v) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%02x", v);
+    return text;
+}
+
 } // namespace
+
+std::string capture_name(unsigned op) {
+    if (op == MOVES_GROUP)
+        return "---";
+    const std::string name = op < MOVES_GROUP ? mnemonic(op) : "";
+    return name.empty() ? "UNRECOGNISED" : name;
+}
 
 CaptureLine parse_capture_line(const std::string &line) {
     CaptureLine out;
-    auto bad = [&](const char *why) {
+    auto bad = [&](const std::string &why) {
         out.kind = CaptureLine::bad;
         out.error = why;
         return out;
@@ -111,6 +126,10 @@ CaptureLine parse_capture_line(const std::string &line) {
         Cursor header(rest);
         if (!header.text("GTE 0x") || !header.hex(out.op) || !header.text(" ") || !header.name(out.name))
             return bad("group header without opcode");
+        if (out.op > MOVES_GROUP)
+            return bad("group header opcode 0x" + hex_text(out.op) + " out of range (0x00-0x3f a command, 0x40 register moves)");
+        if (!same_name(out.name, capture_name(out.op)))
+            return bad("group header opcode 0x" + hex_text(out.op) + " is " + capture_name(out.op) + ", not " + out.name);
         out.kind = CaptureLine::group;
     } else if (line.rfind("Test ", 0) == 0) {
         out.kind = CaptureLine::test;
@@ -145,6 +164,8 @@ CaptureLine parse_capture_line(const std::string &line) {
         }
         if (!at.text(")") || !at.end(out.comment_text))
             return bad("malformed command line");
+        if (!same_name(out.name, capture_name(out.op)))
+            return bad("opcode 0x" + hex_text(out.op) + " is " + capture_name(out.op) + ", not " + out.name);
         out.kind = CaptureLine::command;
     } else if (const size_t first = line.find_first_not_of(" \t");
                first != std::string::npos && line[first] == '#') {
@@ -159,7 +180,7 @@ CaptureLine parse_capture_line(const std::string &line) {
 }
 
 bool read_capture_file(const std::string &path, const std::function<bool(const CaptureLine &, long)> &take) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
     read_capture_stream(in, take);
@@ -167,13 +188,10 @@ bool read_capture_file(const std::string &path, const std::function<bool(const C
 }
 
 void read_capture_stream(std::istream &in, const std::function<bool(const CaptureLine &, long)> &take) {
-    std::string line;
-    for (long n = 1; std::getline(in, line); ++n) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!take(parse_capture_line(line), n))
+    LineReader lines(in, "the capture stream", DEFAULT_MAX_INPUT);
+    for (std::string line; lines.next(line);)
+        if (!take(parse_capture_line(line), lines.line_number()))
             break;
-    }
 }
 
 std::string capture_register_line(char direction, int r, uint32_t v, const char *comment) {
@@ -189,10 +207,9 @@ std::string capture_register_line(char direction, int r, uint32_t v, const char 
 
 std::string capture_command_line(uint32_t word) {
     const uint32_t op = PSX_GTE_SUPPORT_FIELD_OF_(word, OPCODE);
-    const std::string name = mnemonic(op);
     char text[160];
     int n = std::snprintf(text, sizeof text, "GTE 0x%02x %s (sf=%u, lm=%u, tx=%u, vx=%u, mx=%u", op,
-                          name.empty() ? "UNRECOGNISED" : name.c_str(), PSX_GTE_SUPPORT_FIELD_OF_(word, SF),
+                          capture_name(op).c_str(), PSX_GTE_SUPPORT_FIELD_OF_(word, SF),
                           PSX_GTE_SUPPORT_FIELD_OF_(word, LM), PSX_GTE_SUPPORT_FIELD_OF_(word, CV),
                           PSX_GTE_SUPPORT_FIELD_OF_(word, V), PSX_GTE_SUPPORT_FIELD_OF_(word, MX));
     if ((word & IGNORED_BITS) != 0)

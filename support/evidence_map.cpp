@@ -1,36 +1,47 @@
 // Counting what capture files confirm, row by row.
 #include "support/evidence_map.h"
 
-#include "support/capture_format.h"
+#include "support/capture_cases.h"
+
+#include <algorithm>
 
 namespace psx::gte_support {
 namespace {
 
-// One case as it is read: the record, its command runs, and how its read-backs compare.
-struct CaseReplay {
-    bool open = false;
-    psx_gte_state state{};
-    std::vector<CommandRun> runs;
-    long reads = 0;
-    bool differs = false;
-};
-
-void finish(CaseReplay &c, EvidenceMap &map) {
-    if (!c.open)
-        return;
-    c.open = false;
+// A case replayed: its command runs, and the registers whose read-backs differ.
+void replay(const std::string &path, const CapturedCase &c, EvidenceMap &map) {
     map.cases += 1;
-    if (c.reads == 0) {
+    UncountedCase note{path, c.where(), c.name, c.line, "moves", {}, c.damage};
+    if (c.damaged()) {
+        map.damaged += 1;
+        map.damaged_cases.push_back(std::move(note));
+        return;
+    }
+    std::vector<CommandRun> runs;
+    const std::vector<ReadDifference> differences = replay_case(c, [&](uint32_t word, const psx_gte_state &before) {
+        runs.push_back(run_model(word, before));
+        char text[96];
+        psx_gte_disassemble(word, text, sizeof text);
+        note.command = text;
+    });
+    for (const ReadDifference &d : differences) { // each register at its first differing read
+        const bool seen = std::any_of(note.registers.begin(), note.registers.end(),
+                                      [&](const UncountedCase::Register &r) { return r.reg == d.reg; });
+        if (!seen)
+            note.registers.push_back({d.reg, d.recorded, d.model});
+    }
+    if (c.reads() == 0) {
         map.no_reads += 1;
         return;
     }
-    if (c.differs) {
+    if (!note.registers.empty()) {
         map.differing += 1;
+        map.differing_cases.push_back(std::move(note));
         return;
     }
     map.confirming += 1;
     bool any = false;
-    for (const CommandRun &run : c.runs) {
+    for (const CommandRun &run : runs) {
         any = any || psx_gte_describe_command(run.word, nullptr) != 0;
         map.add(run);
     }
@@ -63,49 +74,8 @@ EvidenceTally tally(const std::vector<long> &counts, int per_row) {
     return t;
 }
 
-bool read_evidence(const std::string &path, EvidenceMap &map, std::string &error) {
-    CaseReplay c;
-    bool good = true;
-    const bool opened = read_capture_file(path, [&](const CaptureLine &line, long n) {
-        switch (line.kind) {
-        case CaptureLine::bad:
-            error = path + ": line " + std::to_string(n) + ": " + line.error;
-            return good = false;
-        case CaptureLine::test:
-            finish(c, map);
-            c = CaseReplay{};
-            c.open = true;
-            psx_gte_reset(&c.state); // registers a case does not write are 0
-            break;
-        case CaptureLine::write:
-            if (c.open)
-                write_register(c.state, line.reg, line.value);
-            break;
-        case CaptureLine::read:
-            if (c.open) {
-                c.reads += 1;
-                c.differs = c.differs || read_register(c.state, line.reg) != line.value;
-            }
-            break;
-        case CaptureLine::command:
-            if (c.open) {
-                c.runs.push_back(run_model(line.word, c.state));
-                c.state = c.runs.back().after;
-            }
-            break;
-        case CaptureLine::group:
-        case CaptureLine::end:
-        case CaptureLine::blank: finish(c, map); break;
-        case CaptureLine::comment: break;
-        }
-        return true;
-    });
-    if (!opened) {
-        error = "cannot open " + path;
-        return false;
-    }
-    finish(c, map);
-    return good;
+bool read_evidence(const std::string &path, uint64_t limit, EvidenceMap &map, std::string &error) {
+    return read_capture_cases(path, limit, [&](const CapturedCase &c) { return replay(path, c, map), true; }, error);
 }
 
 } // namespace psx::gte_support

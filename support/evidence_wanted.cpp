@@ -2,6 +2,7 @@
 // leave short, found from the model's record generators.
 #include "support/evidence_map.h"
 
+#include "support/capture_cases.h"
 #include "support/capture_format.h"
 #include "support/command_fields.h"
 #include "support/command_names.h"
@@ -178,7 +179,7 @@ WantedList wanted_cases(const EvidenceMap &map, int per_row, uint64_t seed, cons
 }
 
 std::string wanted_text(const WantedList &list, const std::vector<std::string> &header) {
-    std::string out;
+    std::string out = std::string(CAPTURE_HEADER_PARTIAL) + "\n"; // inputs alone: the hardware gives the read-backs
     for (const std::string &line : header)
         out += line.empty() ? "#\n" : "# " + line + "\n";
     if (!list.unreached.empty()) {

@@ -18,7 +18,8 @@ class JsonParser {
     explicit JsonParser(std::string_view text) : text_(text) {}
 
     bool parse(JsonValue &out, std::string &error) {
-        if (!value(out, 0) || (space(), at_ != text_.size() && fail("text after the value"))) {
+        const bool whole = value(out, 0) && (space(), at_ == text_.size() || fail("text after the value"));
+        if (!whole) {
             error = "byte " + std::to_string(at_) + ": " + why_;
             return false;
         }

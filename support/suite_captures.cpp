@@ -3,6 +3,7 @@
 // runner of the suite.
 #include "support/suite.h"
 
+#include "support/capture_cases.h"
 #include "support/command_names.h"
 
 #include <map>
@@ -10,93 +11,65 @@
 namespace psx::gte_support {
 namespace {
 
-// One capture case as its lines came.
-struct CaptureCase {
-    std::string name;
-    std::vector<CaptureLine> writes, reads;
-    std::vector<uint32_t> commands;
-    bool other_shape = false;
-};
-
-// Registers r[0..63] in order, exactly once each.
-bool in_order(const std::vector<CaptureLine> &lines, Registers &values) {
-    if (lines.size() != values.size())
-        return false;
-    for (size_t r = 0; r < lines.size(); ++r) {
-        if (lines[r].reg != static_cast<int>(r))
+// Registers r[0..63] in order, exactly once each, from the steps of one kind.
+bool in_order(const std::vector<CaptureLine> &steps, CaptureLine::Kind kind, Registers &values) {
+    size_t r = 0;
+    for (const CaptureLine &s : steps) {
+        if (s.kind != kind)
+            continue;
+        if (r == values.size() || s.reg != static_cast<int>(r))
             return false;
-        values[r] = lines[r].value;
+        values[r++] = s.value;
+    }
+    return r == values.size();
+}
+
+// Its writes, then at most one command, then its reads.
+bool plain_shape(const std::vector<CaptureLine> &steps, std::vector<uint32_t> &commands) {
+    int stage = 0; // 0 writes, 1 after the command, 2 reads
+    for (const CaptureLine &s : steps) {
+        const int at = s.kind == CaptureLine::write ? 0 : s.kind == CaptureLine::command ? 1 : 2;
+        if (at < stage || (at == 1 && !commands.empty()))
+            return false;
+        stage = at;
+        if (at == 1)
+            commands.push_back(s.word);
     }
     return true;
 }
 
 } // namespace
 
-bool suite_from_captures(const std::string &path, std::vector<SuiteFile> &files, long &skipped, std::string &error) {
+bool suite_from_captures(const std::string &path, uint64_t limit, std::vector<SuiteFile> &files, long &skipped,
+                         std::vector<std::string> &damaged, std::string &error) {
     std::map<std::string, SuiteFile> by_name;
     skipped = 0;
-    CaptureCase current;
-    bool open = false;
-    auto finish = [&] {
-        if (!open)
-            return;
-        open = false;
+    damaged.clear();
+    const auto take = [&](const CapturedCase &c) {
+        if (c.damaged()) {
+            damaged.push_back(c.where() + ": " + c.damage);
+            return true;
+        }
         Registers initial, final_reads;
-        const bool shaped = !current.other_shape && current.commands.size() <= 1 &&
-                            in_order(current.writes, initial) && in_order(current.reads, final_reads);
-        if (!shaped || (current.commands.size() == 1 && !recognised(current.commands[0]))) {
+        std::vector<uint32_t> commands;
+        const bool shaped = plain_shape(c.steps, commands) && in_order(c.steps, CaptureLine::write, initial) &&
+                            in_order(c.steps, CaptureLine::read, final_reads);
+        if (!shaped || (commands.size() == 1 && !recognised(commands[0]))) {
             ++skipped;
-            return;
+            return true;
         }
-        const std::string label = " (capture Test " + current.name + ")";
-        if (current.commands.empty()) {
-            SuiteFile &file = by_name[REGISTERS_FILE];
-            file.cases.push_back(move_case("moves" + label, initial, {}, &final_reads));
+        const std::string label = " (capture Test " + c.name + ")";
+        if (commands.empty()) {
+            by_name[REGISTERS_FILE].cases.push_back(move_case("moves" + label, initial, {}, &final_reads));
         } else {
-            const uint32_t word = current.commands[0];
             char text[96];
-            psx_gte_disassemble(word, text, sizeof text);
-            SuiteFile &file = by_name[command_file_name(word)];
-            file.cases.push_back(command_case(text + label, initial, word, &final_reads));
-        }
-    };
-    long bad_line = 0;
-    const char *why = nullptr;
-    const bool opened = read_capture_file(path, [&](const CaptureLine &line, long number) {
-        switch (line.kind) {
-        case CaptureLine::bad:
-            bad_line = number;
-            why = line.error;
-            return false;
-        case CaptureLine::test:
-            finish();
-            current = CaptureCase{line.name, {}, {}, {}, false};
-            open = true;
-            break;
-        case CaptureLine::write:
-            if (!current.commands.empty() || !current.reads.empty())
-                current.other_shape = true; // writes after a read or the command
-            current.writes.push_back(line);
-            break;
-        case CaptureLine::read: current.reads.push_back(line); break;
-        case CaptureLine::command:
-            if (!current.reads.empty())
-                current.other_shape = true;
-            current.commands.push_back(line.word);
-            break;
-        default: break;
+            psx_gte_disassemble(commands[0], text, sizeof text);
+            by_name[command_file_name(commands[0])].cases.push_back(command_case(text + label, initial, commands[0], &final_reads));
         }
         return true;
-    });
-    if (!opened) {
-        error = "cannot read " + path;
+    };
+    if (!read_capture_cases(path, limit, take, error))
         return false;
-    }
-    if (why != nullptr) {
-        error = path + ":" + std::to_string(bad_line) + ": " + why;
-        return false;
-    }
-    finish();
     files.clear();
     for (auto &[name, file] : by_name) {
         file.name = name;

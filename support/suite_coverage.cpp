@@ -166,7 +166,8 @@ long CommandCoverage::hits(const Target &t) const {
     }
 }
 
-bool directory_coverage(const std::string &dir, std::vector<CommandCoverage> &out, int &format, std::string &error) {
+bool directory_coverage(const std::string &dir, uint64_t limit, std::vector<CommandCoverage> &out, int &format,
+                        std::string &error) {
     out.clear();
     format = 0;
     std::vector<std::pair<uint32_t, std::string>> files; // opcode (64: the unrecognised ones), name
@@ -178,10 +179,15 @@ bool directory_coverage(const std::string &dir, std::vector<CommandCoverage> &ou
         if (!std::filesystem::exists(path))
             continue;
         SuiteRead file;
-        if (!read_suite_file(path.string(), file, error))
+        if (!read_suite_file(path.string(), limit, file, error))
             return false;
         if (file.kind != SuiteRead::command)
             continue;
+        const std::string command = op < static_cast<uint32_t>(OPCODES) ? mnemonic(op) : "UNRECOGNISED";
+        if (file.command_name != command) {
+            error = path.string() + ": its cases are of " + file.command_name + ", not of the command its name gives";
+            return false;
+        }
         format = file.format;
         CommandCoverage c;
         c.file = name;

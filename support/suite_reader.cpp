@@ -1,9 +1,10 @@
 #include "support/suite_reader.h"
 
-#include "support/gzip.h"
+#include "support/command_names.h"
 #include "support/json_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <iterator>
 #include <numeric>
@@ -107,6 +108,24 @@ SuiteRead::Kind kind_of_case(const JsonValue &c) {
     return c.find("word") != nullptr ? SuiteRead::command : SuiteRead::registers;
 }
 
+// A command file's case runs its file's command (v1: its first case's).
+bool of_command(SuiteRead &file, size_t i, std::string &why) {
+    if (file.kind != SuiteRead::command)
+        return true;
+    const uint32_t word = file.cases[i].word;
+    const std::string name = recognised(word) ? mnemonic(word) : "UNRECOGNISED";
+    if (file.format == 1 && i == 0)
+        file.command_name = name;
+    if (name == file.command_name)
+        return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "its word 0x%08x (opcode 0x%02x, %s) is not of the file's command, %s",
+                  static_cast<unsigned>(word), static_cast<unsigned>(word & PSX_GTE_OPCODE_MASK), name.c_str(),
+                  file.command_name.c_str());
+    why = text;
+    return false;
+}
+
 bool v2_header(const JsonValue &top, SuiteRead &out, std::string &error) {
     const JsonValue *format = top.find("format"), *kind = top.find("kind");
     if (format == nullptr || format->as_string() != "psx-gte-suite/2") {
@@ -124,6 +143,14 @@ bool v2_header(const JsonValue &top, SuiteRead &out, std::string &error) {
         return false;
     }
     out.kind = k == "command" ? SuiteRead::command : k == "registers" ? SuiteRead::registers : SuiteRead::divider;
+    if (out.kind == SuiteRead::command) {
+        const JsonValue *command = top.find("command");
+        out.command_name = command != nullptr && command->is(JsonValue::string) ? command->as_string() : "";
+        if (out.command_name != "UNRECOGNISED" && opcode_of(out.command_name) < 0) {
+            error = "a command file whose \"command\" is no mnemonic (nor \"UNRECOGNISED\")";
+            return false;
+        }
+    }
     if (out.kind == SuiteRead::divider)
         return true;
     const JsonValue *order = top.find("write_order");
@@ -144,10 +171,7 @@ bool v2_header(const JsonValue &top, SuiteRead &out, std::string &error) {
 
 } // namespace
 
-bool read_suite_file(const std::string &path, SuiteRead &out, std::string &error) {
-    std::string text;
-    if (!read_gzip_file(path, text, error))
-        return false;
+bool parse_suite_text(const std::string &text, const std::string &path, SuiteRead &out, std::string &error) {
     JsonValue top;
     if (!parse_json(text, top, error)) {
         error = path + ": not JSON (" + error + ")";
@@ -167,12 +191,16 @@ bool read_suite_file(const std::string &path, SuiteRead &out, std::string &error
         error = path + ": not a suite file: no list of cases";
         return false;
     }
-    if (out.format == 1 && cases->size() > 0)
+    if (cases->size() == 0) {
+        error = path + ": no case in it";
+        return false;
+    }
+    if (out.format == 1)
         out.kind = kind_of_case(cases->item(0));
     out.cases.resize(cases->size());
     for (size_t i = 0; i < cases->size(); ++i) {
         std::string why;
-        if (!read_case(cases->item(i), out, out.cases[i], why)) {
+        if (!read_case(cases->item(i), out, out.cases[i], why) || !of_command(out, i, why)) {
             error = path + ": case " + std::to_string(i + 1) + ": " + why;
             return false;
         }

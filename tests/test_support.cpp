@@ -154,7 +154,7 @@ TEST(CaptureFormat, FilesReadLineByLineWithoutCarriageReturns) {
     const CaptureLine::Kind kinds[] = {CaptureLine::group, CaptureLine::test, CaptureLine::write,
                                        CaptureLine::command, CaptureLine::read, CaptureLine::blank};
     for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i].kind, kinds[i]) << i << " " << (lines[i].error ? lines[i].error : "");
+        EXPECT_EQ(lines[i].kind, kinds[i]) << i << " " << lines[i].error;
         EXPECT_EQ(numbers[i], static_cast<long>(i + 1));
     }
     EXPECT_EQ(lines[1].name, "7");

@@ -1,6 +1,7 @@
 // gte-check: checks another GTE implementation, loaded from an adapter
 // library in a child process, against this model; see docs/conformance.md.
 #include "support/command_line.h"
+#include "support/input_file.h"
 #include "support/progress.h"
 
 #include "psx/gte_check.h"
@@ -19,8 +20,9 @@ void usage() {
         "usage: gte-check [--seed S] [--cases N] [--only LIST] [--time SECONDS] [--show K]\n"
         "                 [--timeout MS] [--jobs N] [--adapter-output FILE] [--save DIR]\n"
         "                 [--json FILE] [--shard K/N] [--captures FILE | --suite FILE | --trace FILE]\n"
-        "                 ADAPTER\n"
-        "       gte-check [--save DIR] [--json FILE] [--show K] --merge REPORT.json...\n"
+        "                 [--max-input-size BYTES] ADAPTER\n"
+        "       gte-check [--save DIR] [--json FILE] [--show K] [--max-input-size BYTES]\n"
+        "                 --merge REPORT.json...\n"
         "  Checks the GTE behind ADAPTER (a shared library exporting psx_gte_check_adapter)\n"
         "  against this model and prints each finding with its smallest case.\n"
         "  --seed S     every case derives from it (default: a new one each run, printed\n"
@@ -44,7 +46,10 @@ void usage() {
         "  --json FILE  the report for machines: findings, labels, counts, cases, the table\n"
         "  --shard K/N  run the K-th of N disjoint parts of the seed's cases (one per machine)\n"
         "  --merge R... join the shards' --json reports into the report of the whole run\n"
-        "  Exit status: 0 nothing differs, 1 something does, 2 bad input.\n"
+        "  --max-input-size BYTES  the most read from one input file, gzip's after inflating\n"
+        "               (default 268435456)\n"
+        "  Exit status: 0 nothing differs, 1 something does, 2 bad input (a damaged case of a\n"
+        "  capture file among it: docs/tools.md).\n"
         "  docs/conformance.md: writing an adapter, reading a report, shards on a cluster.\n");
 }
 
@@ -63,9 +68,7 @@ void output(void *user, int stream, const char *text) {
         static_cast<psx::gte_support::Progress *>(user)->show(text);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     psx_gte_check_options options;
     psx_gte_check_options_init(&options);
     bool seeded = false, counted = false, merging = false, saving = false;
@@ -89,7 +92,7 @@ int main(int argc, char **argv) {
         };
         const auto is = [arg](const char *name) { return std::strcmp(arg, name) == 0; };
         if (run_option == nullptr && !is("--help") && !is("--merge") && !is("--save") && !is("--json") && !is("--show") &&
-            arg[0] == '-' && arg[1] == '-')
+            !is("--max-input-size") && arg[0] == '-' && arg[1] == '-')
             run_option = arg; // what a run takes and a merge does not
         if (is("--help")) {
             usage();
@@ -136,6 +139,12 @@ int main(int argc, char **argv) {
              : is("--json")     ? options.json
                                 : options.adapter_output) = value;
             saving = saving || is("--save");
+            ++i;
+        } else if (is("--max-input-size")) {
+            uint64_t limit = 0;
+            if (!psx::gte_support::max_input_option("gte-check", value, limit))
+                return PSX_GTE_CHECK_BAD_INPUT;
+            options.max_input_size = limit;
             ++i;
         } else if (is("--merge")) {
             merging = true;
@@ -185,3 +194,7 @@ int main(int argc, char **argv) {
         options.cases = ~0ull;
     return psx_gte_check_run_adapter(adapter, &options, nullptr);
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return psx::gte_support::tool_main("gte-check", argc, argv, run); }

@@ -2,7 +2,9 @@
 // command, and the inputs that would confirm the behaviours they leave short.
 #include "support/command_line.h"
 #include "support/command_names.h"
+#include "support/capture_format.h"
 #include "support/evidence_map.h"
+#include "support/input_file.h"
 #include "support/json_writer.h"
 #include "support/progress.h"
 
@@ -19,12 +21,15 @@ namespace {
 // To standard output with status 0 when asked for, to standard error with 2 after bad arguments.
 int usage(FILE *to = stderr) {
     std::fprintf(to,
-                 "usage: gte-evidence [--only LIST] [--json FILE] FILE...\n"
+                 "usage: gte-evidence [--only LIST] [--json FILE] [--max-input-size BYTES] FILE...\n"
                  "       gte-evidence --wanted [--per-row K] [--seed S] [--only LIST] FILE...\n"
                  "  Counts, per command, the cases of the capture files that exercise each behaviour:\n"
                  "  each field combination, each FLAG bit set, each clamp bound reached, met exactly\n"
                  "  (its FLAG bit clear) or left alone, each input class of each element the command\n"
-                 "  reads. A case counts when every register it reads back matches this model.\n"
+                 "  reads. A case counts when every register it reads back matches this model; one\n"
+                 "  that differs, or is damaged (a line that does not parse, read-backs that stop\n"
+                 "  short, a checksum that does not verify), is named on a line of its own and not\n"
+                 "  counted.\n"
                  "  --only LIST  commands (mnemonics in any case, or opcodes), separated by commas\n"
                  "  --json FILE  the counts as JSON as well (\"-\": on standard output, instead of the table)\n"
                  "  --wanted     writes instead, in the capture format, inputs for each behaviour that\n"
@@ -32,8 +37,9 @@ int usage(FILE *to = stderr) {
                  "               each, no read-backs (the hardware gives those)\n"
                  "  --per-row K  K (default 5)\n"
                  "  --seed S     the draw of those inputs (default 1)\n"
+                 "  --max-input-size BYTES  the most read from each FILE (default 268435456)\n"
                  "  Exit status: 0 done, 1 a case reads back other values than this model gives (it\n"
-                 "  is not counted), 2 bad input.\n");
+                 "  is not counted), 2 a case is damaged, or bad input.\n");
     return to == stderr ? 2 : 0;
 }
 
@@ -64,7 +70,28 @@ std::string json_text(const EvidenceMap &map, const std::vector<std::string> &fi
         json.value(f);
     json.end_array();
     json.key("cases").value(map.cases).key("confirming").value(map.confirming);
-    json.key("differing").value(map.differing).key("without_read_backs").value(map.no_reads);
+    json.key("differing").value(map.differing).key("damaged").value(map.damaged);
+    json.key("without_read_backs").value(map.no_reads);
+    json.key("differing_cases").begin_array();
+    for (const UncountedCase &c : map.differing_cases) {
+        json.begin_object().key("file").value(c.file).key("test").value(c.test).key("line").value(int64_t{c.line});
+        json.key("command").value(c.command);
+        json.key("registers").begin_array();
+        for (const UncountedCase::Register &r : c.registers)
+            json.begin_object()
+                .key("register")
+                .value(register_name(r.reg))
+                .key("theirs")
+                .value(int64_t{r.theirs})
+                .key("ours")
+                .value(int64_t{r.ours})
+                .end_object();
+        json.end_array().end_object();
+    }
+    json.end_array().key("damaged_cases").begin_array();
+    for (const UncountedCase &c : map.damaged_cases)
+        json.begin_object().key("file").value(c.file).key("case").value(c.where).key("damage").value(c.damage).end_object();
+    json.end_array();
     json.key("commands").begin_array();
     for (const uint32_t op : RECOGNISED_OPCODES) {
         if (only.any() && !only.test(op))
@@ -89,14 +116,25 @@ std::string json_text(const EvidenceMap &map, const std::vector<std::string> &fi
     return json.text() + "\n";
 }
 
-} // namespace
+// "differs: FILE Test 17 (RTPS sf=1 lm=0): IR1 theirs 0x00000001 ours 0x00000002, ...".
+std::string differing_line(const UncountedCase &c) {
+    std::string text = "differs: " + c.file + " Test " + c.test + " (" + c.command + "):";
+    for (size_t i = 0; i < c.registers.size(); ++i) {
+        char reg[80];
+        std::snprintf(reg, sizeof reg, "%s %s theirs 0x%08x ours 0x%08x", i == 0 ? "" : ",", register_name(c.registers[i].reg),
+                      static_cast<unsigned>(c.registers[i].theirs), static_cast<unsigned>(c.registers[i].ours));
+        text += reg;
+    }
+    return text;
+}
 
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     Selection only;
     std::vector<std::string> files;
     const char *json_path = nullptr;
     bool wanted = false;
     unsigned long long per_row = EVIDENCE_DEFAULT_PER_ROW, seed = 1;
+    uint64_t limit = DEFAULT_MAX_INPUT;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -104,6 +142,10 @@ int main(int argc, char **argv) {
             return usage(stdout);
         if (std::strcmp(arg, "--wanted") == 0) {
             wanted = true;
+        } else if (std::strcmp(arg, "--max-input-size") == 0) {
+            if (!max_input_option("gte-evidence", value, limit))
+                return 2;
+            ++i;
         } else if (std::strcmp(arg, "--per-row") == 0 || std::strcmp(arg, "--seed") == 0) {
             const bool k = arg[2] == 'p';
             unsigned long long &target = k ? per_row : seed;
@@ -153,7 +195,7 @@ int main(int argc, char **argv) {
     for (const std::string &f : files) {
         progress.show(("gte-evidence: reading " + f).c_str());
         std::string error;
-        if (!read_evidence(f, map, error)) {
+        if (!read_evidence(f, limit, map, error)) {
             std::fprintf(stderr, "gte-evidence: %s\n", error.c_str());
             return 2;
         }
@@ -168,8 +210,16 @@ int main(int argc, char **argv) {
         std::fprintf(notes, "%s no read-backs: nothing to compare\n",
                      (plural(map.no_reads, "case") + (map.no_reads == 1 ? " has" : " have")).c_str());
     if (map.differing != 0)
-        std::fprintf(notes, "%s back other values than this model gives: not counted (gte-replay names them)\n",
+        std::fprintf(notes, "%s back other values than this model gives: not counted\n",
                      (plural(map.differing, "case") + (map.differing == 1 ? " reads" : " read")).c_str());
+    for (const UncountedCase &c : map.differing_cases)
+        std::fprintf(notes, "%s\n", differing_line(c).c_str());
+    if (map.damaged != 0)
+        std::fprintf(notes, "%s damaged: not counted, and %s cannot be trusted\n",
+                     (plural(map.damaged, "case") + (map.damaged == 1 ? " is" : " are")).c_str(),
+                     map.damaged == 1 ? "its results" : "their results");
+    for (const UncountedCase &c : map.damaged_cases)
+        std::fprintf(notes, "damaged: %s %s: %s\n", c.file.c_str(), c.where.c_str(), c.damage.c_str());
     if (map.without_command != 0)
         std::fprintf(notes, "%s no command: register moves, not mapped\n",
                      (plural(map.without_command, "confirming case") + (map.without_command == 1 ? " runs" : " run")).c_str());
@@ -216,5 +266,9 @@ int main(int argc, char **argv) {
             }
         }
     }
-    return map.differing != 0 ? 1 : 0;
+    return map.damaged != 0 ? 2 : map.differing != 0 ? 1 : 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return tool_main("gte-evidence", argc, argv, run); }

@@ -1,7 +1,10 @@
 // gte-replay: replays register captures through the public interface and
-// reports, per command group, how many cases read back all 64 registers.
-#include "support/capture_format.h"
+// reports, per command group, how many cases read back all 64 registers, and
+// every case too damaged to be compared.
+#include "support/capture_cases.h"
+#include "support/command_line.h"
 #include "support/command_names.h"
+#include "support/input_file.h"
 #include "support/progress.h"
 
 #include <cstdio>
@@ -19,68 +22,81 @@ struct Group {
     std::string label; // "0x01 RTPS"
     int cases = 0;
     int passed = 0;
+    int damaged = 0;
 };
 
-struct Mismatch {
-    int reg;
-    uint32_t expected, got;
-};
+std::string group_label(unsigned op) {
+    if (op == NO_GROUP)
+        return "(no group)";
+    char label[48];
+    std::snprintf(label, sizeof label, "0x%02x %s", op, capture_name(op).c_str());
+    return label;
+}
 
 class Replay {
   public:
     explicit Replay(const Selection &only) : only_(only) {}
 
-    bool feed(const CaptureLine &in, long line_no) {
-        switch (in.kind) {
-        case CaptureLine::bad: return error(line_no, in.error);
-        case CaptureLine::group:
-            finish_case();
-            open_group(in.op, in.name);
-            break;
-        case CaptureLine::test:
-            finish_case();
-            in_case_ = selected_;
-            case_name_ = in.name;
-            case_line_ = line_no;
-            mismatches_.clear();
-            psx_gte_reset(&state_); // registers a case does not write are 0
-            break;
-        case CaptureLine::write:
-            if (in_case_)
-                write_register(state_, in.reg, in.value);
-            break;
-        case CaptureLine::read:
-            if (in_case_) {
-                reads_ += 1;
-                const uint32_t got = read_register(state_, in.reg);
-                if (got != in.value)
-                    mismatches_.push_back({in.reg, in.value, got});
-            }
-            break;
-        case CaptureLine::command:
-            if (in_case_)
-                psx_gte_command(&state_, in.word);
-            break;
-        case CaptureLine::end:
-        case CaptureLine::blank: finish_case(); break;
-        case CaptureLine::comment: break;
+    void take(const CapturedCase &c) {
+        Group &g = groups_[c.group];
+        g.label = group_label(c.group);
+        progress_.update(++read_);
+        if (c.outside) { // no group can be told: it counts whatever --only says
+            damaged(g, c);
+            return;
         }
-        return true;
+        if (!only_.none() && !(c.group < only_.size() && only_.test(c.group)))
+            return;
+        selected_ += 1;
+        if (c.damaged()) {
+            damaged(g, c);
+            return;
+        }
+        const std::vector<ReadDifference> mismatches = replay_case(c);
+        if (c.reads() == 0) { // inputs alone (a list of wanted captures): neither passed nor failed
+            no_reads_ += 1;
+            return;
+        }
+        g.cases += 1;
+        if (mismatches.empty()) {
+            g.passed += 1;
+            return;
+        }
+        std::printf("FAIL %s, %s:", g.label.c_str(), c.where().c_str());
+        for (size_t i = 0; i < mismatches.size() && i < 4; ++i)
+            std::printf(" r[%d] %s expected 0x%08x got 0x%08x;", mismatches[i].reg, register_name(mismatches[i].reg),
+                        mismatches[i].recorded, mismatches[i].model);
+        if (mismatches.size() > 4)
+            std::printf(" (%zu registers differ)", mismatches.size());
+        std::printf("\n");
     }
 
-    int report() {
-        finish_case();
-        int cases = 0, passed = 0;
+    int report(const char *path) {
+        if (!only_.none() && selected_ == 0) {
+            std::string groups;
+            for (const auto &[key, g] : groups_)
+                groups += (groups.empty() ? "" : ", ") + g.label;
+            std::fprintf(stderr, "gte-replay: --only selects no case of %s; its groups: %s\n", path,
+                         groups.empty() ? "none" : groups.c_str());
+            return 2;
+        }
+        int cases = 0, passed = 0, damaged = 0;
         for (const auto &[key, g] : groups_) {
-            if (g.cases == 0)
+            if (g.cases == 0 && g.damaged == 0)
                 continue;
-            std::printf("%-12s %d/%d\n", g.label.c_str(), g.passed, g.cases);
+            std::printf("%-12s %d/%d%s\n", g.label.c_str(), g.passed, g.cases, damaged_text(g.damaged).c_str());
             cases += g.cases;
             passed += g.passed;
+            damaged += g.damaged;
         }
-        std::printf("total        %d/%d\n", passed, cases);
+        std::printf("total        %d/%d%s\n", passed, cases, damaged_text(damaged).c_str());
         if (no_reads_ != 0)
             std::printf("%ld case%s no read-backs: nothing to compare\n", no_reads_, no_reads_ == 1 ? " has" : "s have");
+        if (damaged != 0) {
+            std::fprintf(stderr, "gte-replay: %s: %d damaged case%s (DAMAGED above): %s results cannot be trusted\n", path,
+                         damaged, damaged == 1 ? "" : "s", damaged == 1 ? "its" : "their");
+            return 2;
+        }
         if (cases == 0) {
             std::fprintf(stderr, "gte-replay: no case %s\n", no_reads_ != 0 ? "to compare" : "replayed");
             return 2;
@@ -89,60 +105,19 @@ class Replay {
     }
 
   private:
-    bool error(long line_no, const char *what) {
-        std::fprintf(stderr, "gte-replay: line %ld: %s\n", line_no, what);
-        return false;
-    }
+    static std::string damaged_text(int n) { return n == 0 ? "" : ", damaged " + std::to_string(n); }
 
-    void open_group(unsigned op, const std::string &name) {
-        char label[48];
-        std::snprintf(label, sizeof label, "0x%02x %s", op, name.c_str());
-        group_ = &groups_[op];
-        group_->label = label;
-        selected_ = only_.none() || (op < only_.size() && only_.test(op));
-    }
-
-    void finish_case() {
-        if (!in_case_)
-            return;
-        in_case_ = false;
-        if (group_ == nullptr)
-            group_ = &groups_[~0u];
-        progress_.update(++replayed_);
-        if (reads_ == 0) { // inputs alone (a list of wanted captures): neither passed nor failed
-            no_reads_ += 1;
-            return;
-        }
-        reads_ = 0;
-        group_->cases += 1;
-        if (mismatches_.empty()) {
-            group_->passed += 1;
-            return;
-        }
-        std::printf("FAIL %s, Test %s (line %ld):", group_->label.c_str(), case_name_.c_str(), case_line_);
-        int shown = 0;
-        for (const Mismatch &m : mismatches_) {
-            if (shown == 4)
-                break;
-            std::printf(" r[%d] %s expected 0x%08x got 0x%08x;", m.reg, register_name(m.reg), m.expected, m.got);
-            shown += 1;
-        }
-        if (mismatches_.size() > 4)
-            std::printf(" (%zu registers differ)", mismatches_.size());
-        std::printf("\n");
+    void damaged(Group &g, const CapturedCase &c) {
+        g.damaged += 1;
+        if (c.outside)
+            std::printf("DAMAGED %s: %s\n", c.where().c_str(), c.damage.c_str());
+        else
+            std::printf("DAMAGED %s, %s: %s\n", g.label.c_str(), c.where().c_str(), c.damage.c_str());
     }
 
     Selection only_;
     std::map<unsigned, Group> groups_;
-    Group *group_ = nullptr;
-    bool selected_ = true;
-    bool in_case_ = false;
-    std::string case_name_;
-    long case_line_ = 0;
-    int reads_ = 0;
-    std::vector<Mismatch> mismatches_;
-    psx_gte_state state_{};
-    long replayed_ = 0;
+    long read_ = 0, selected_ = 0;
     long no_reads_ = 0; // cases without read-backs
     Progress progress_{"gte-replay"};
 };
@@ -150,18 +125,21 @@ class Replay {
 // To standard output with status 0 when asked for, to standard error with 2 after bad arguments.
 int usage(FILE *to = stderr) {
     std::fprintf(to,
-                 "usage: gte-replay [--only GROUP[,GROUP...]] FILE\n"
+                 "usage: gte-replay [--only GROUP[,GROUP...]] [--max-input-size BYTES] FILE\n"
                  "  Replays a capture file; GROUP is a mnemonic in any case (RTPS) or an opcode (0x40).\n"
                  "  Registers a case does not write are 0; its lines apply in order. A case without\n"
-                 "  read-backs (inputs alone) is counted apart: nothing to compare.\n"
-                 "  Exit status: 0 all cases match, 1 a case differs, 2 bad input or nothing to compare.\n");
+                 "  read-backs (inputs alone) is counted apart: nothing to compare. A damaged case (a\n"
+                 "  line that does not parse, read-backs that stop short, a checksum that does not\n"
+                 "  verify) is named and counted apart: docs/tools.md has the rules.\n"
+                 "  --max-input-size BYTES  the most read from FILE (default 268435456)\n"
+                 "  Exit status: 0 all cases match, 1 a case differs, 2 a case is damaged, bad input\n"
+                 "  or nothing to compare.\n");
     return to == stderr ? 2 : 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     Selection only;
+    uint64_t limit = DEFAULT_MAX_INPUT;
     const char *path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0)
@@ -173,6 +151,9 @@ int main(int argc, char **argv) {
                              bad.c_str());
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--max-input-size") == 0) {
+            if (!max_input_option("gte-replay", i + 1 < argc ? argv[++i] : nullptr, limit))
+                return 2;
         } else if (argv[i][0] == '-' || path != nullptr) {
             return usage();
         } else {
@@ -181,11 +162,16 @@ int main(int argc, char **argv) {
     }
     if (path == nullptr)
         return usage();
-    Replay replay(std::move(only));
-    bool good = true;
-    if (!read_capture_file(path, [&](const CaptureLine &line, long n) { return good = replay.feed(line, n); })) {
-        std::fprintf(stderr, "gte-replay: cannot open %s\n", path);
+    Replay replay(only);
+    std::string error;
+    if (!read_capture_cases(path, limit, [&](const CapturedCase &c) { return replay.take(c), true; }, error)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "gte-replay: %s\n", error.c_str());
         return 2;
     }
-    return good ? replay.report() : 2;
+    return replay.report(path);
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return tool_main("gte-replay", argc, argv, run); }

@@ -12,7 +12,9 @@
 #include "support/capture_format.h"
 #include "support/command_line.h"
 #include "support/command_names.h"
+#include "support/capture_cases.h"
 #include "support/gzip.h"
+#include "support/input_file.h"
 #include "support/progress.h"
 #include "support/sha256.h"
 #include "support/suite.h"
@@ -43,15 +45,19 @@ int usage(FILE *to = stderr) {
                  "       gte-suite --from-captures FILE --out DIR\n"
                  "       gte-suite --coverage DIR\n"
                  "       gte-suite --to-captures FILE\n"
+                 "  The three that read take [--max-input-size BYTES], the most read from one input\n"
+                 "  (default 268435456).\n"
                  "  --out writes the test suite into DIR, format 2 unless --format 1: a FILE.json.gz per command,\n"
                  "  unrecognised.json.gz (format 2), registers.json.gz, divider.json.gz, and with format 2\n"
                  "  names.json and manifest.json. N: cases per file (default %ld; MVMVA N/20 of each of its 64\n"
                  "  combinations; format 2 adds the cases aimed at what the others leave short). S: the seed\n"
                  "  (default %llu, the committed suite).\n"
-                 "  --from-captures converts a capture file into format 1 files instead.\n"
+                 "  --from-captures converts a capture file into format 1 files instead (none when a\n"
+                 "  case is damaged).\n"
                  "  --coverage prints what the command files of DIR reach, and each floor they miss.\n"
                  "  --to-captures prints a command or register-move file in the capture format.\n"
-                 "  Exit status: 0 done, 1 a file not written or a floor missed, 2 bad input.\n",
+                 "  Exit status: 0 done, 1 a file not written or a floor missed, 2 bad input (a damaged\n"
+                 "  capture case among it).\n",
                  SUITE_DEFAULT_CASES, static_cast<unsigned long long>(SUITE_DEFAULT_SEED));
     return to == stderr ? BAD_INPUT : DONE;
 }
@@ -121,12 +127,30 @@ int write_v2(const std::filesystem::path &dir, uint64_t seed, long each) {
     return write_bytes(dir, MANIFEST_FILE, manifest_json(written, seed, each), 0, nullptr) ? DONE : FAILED;
 }
 
-int from_captures(const char *captures, const std::filesystem::path &dir) {
+// Creates `dir` and its parents; false after a line saying why not.
+bool make_directory(const std::filesystem::path &dir) {
+    std::error_code failed;
+    std::filesystem::create_directories(dir, failed);
+    if (failed)
+        fail("cannot create " + dir.string() + ": " + failed.message(), FAILED);
+    return !failed;
+}
+
+int from_captures(const char *captures, const std::filesystem::path &dir, uint64_t limit) {
     std::vector<SuiteFile> files;
     long skipped = 0;
+    std::vector<std::string> damaged;
     std::string error;
-    if (!suite_from_captures(captures, files, skipped, error))
+    if (!suite_from_captures(captures, limit, files, skipped, damaged, error))
         return fail(error, BAD_INPUT);
+    for (const std::string &d : damaged)
+        std::fprintf(stderr, "gte-suite: %s: damaged %s\n", captures, d.c_str());
+    if (!damaged.empty())
+        return fail(std::string(captures) + ": " + std::to_string(damaged.size()) + " damaged case" +
+                        (damaged.size() == 1 ? "" : "s") + ": nothing written",
+                    BAD_INPUT);
+    if (!make_directory(dir))
+        return FAILED;
     for (const SuiteFile &file : files)
         if (!write_file(dir, file))
             return FAILED;
@@ -137,10 +161,13 @@ int from_captures(const char *captures, const std::filesystem::path &dir) {
 
 // What each command can reach: names.json beside the files, or (v1) derived
 // as gte-suite derives it for the files it writes.
-bool reach_for(const std::filesystem::path &dir, std::map<uint32_t, CommandReach> &reach, std::string &error) {
+bool reach_for(const std::filesystem::path &dir, uint64_t limit, std::map<uint32_t, CommandReach> &reach,
+               std::string &error) {
     std::string text;
-    if (std::ifstream in(dir / NAMES_FILE, std::ios::binary); in) {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (std::error_code ec; std::filesystem::exists(dir / NAMES_FILE, ec)) {
+        ReadingFile reading((dir / NAMES_FILE).string());
+        if (!read_input_file((dir / NAMES_FILE).string(), limit, text, error))
+            return false;
         if (!reach_from_names(text, reach, error)) {
             error = (dir / NAMES_FILE).string() + ": " + error;
             return false;
@@ -158,12 +185,12 @@ bool reach_for(const std::filesystem::path &dir, std::map<uint32_t, CommandReach
     return true;
 }
 
-int coverage(const char *dir) {
+int coverage(const char *dir, uint64_t limit) {
     std::vector<CommandCoverage> files;
     int format = 0;
     std::string error;
     std::map<uint32_t, CommandReach> reach;
-    if (!directory_coverage(dir, files, format, error) || !reach_for(dir, reach, error))
+    if (!directory_coverage(dir, limit, files, format, error) || !reach_for(dir, limit, reach, error))
         return fail(error, BAD_INPUT);
     long cases = 0;
     for (const CommandCoverage &c : files)
@@ -194,14 +221,15 @@ void print_registers(char direction, const Registers &values) {
         print_register(direction, r, values[static_cast<size_t>(r)]);
 }
 
-int to_captures(const char *path) {
+int to_captures(const char *path, uint64_t limit) {
     SuiteRead file;
     std::string error;
-    if (!read_suite_file(path, file, error))
+    if (!read_suite_file(path, limit, file, error))
         return fail(error, BAD_INPUT);
     if (file.kind == SuiteRead::divider)
         return fail(std::string(path) + ": a divider file has no capture form (its cases run no command)", BAD_INPUT);
     binary_stdout();
+    std::printf("%s\n", CAPTURE_HEADER_ALL);
     const std::string base = std::filesystem::path(path).filename().string();
     unsigned group = ~0u;
     for (size_t i = 0; i < file.cases.size(); ++i) {
@@ -209,8 +237,8 @@ int to_captures(const char *path) {
         const unsigned op = file.kind == SuiteRead::command ? c.word & PSX_GTE_OPCODE_MASK : MOVES_GROUP;
         if (op != group) {
             group = op;
-            const std::string name = op == MOVES_GROUP ? "---" : recognised(op) ? mnemonic(op) : "UNRECOGNISED";
-            std::printf("-------------- GTE 0x%02x %s (%s, format %d)\n", op, name.c_str(), base.c_str(), file.format);
+            std::printf("-------------- GTE 0x%02x %s (%s, format %d)\n", op, capture_name(op).c_str(), base.c_str(),
+                        file.format);
         }
         std::printf("Test %zu\n# %s", i + 1, c.name.c_str());
         for (const std::string &tag : c.tags)
@@ -236,10 +264,9 @@ int to_captures(const char *path) {
     return std::fflush(stdout) == 0 ? DONE : fail("cannot write standard output", FAILED);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     unsigned long long seed = SUITE_DEFAULT_SEED, cases = SUITE_DEFAULT_CASES, format = 2;
+    uint64_t limit = DEFAULT_MAX_INPUT;
     const char *out = nullptr, *captures = nullptr, *measure = nullptr, *convert = nullptr;
     bool chosen = false; // a seed, a count or a format given
     for (int i = 1; i < argc; ++i) {
@@ -267,6 +294,9 @@ int main(int argc, char **argv) {
         } else if (std::strcmp(arg, "--format") == 0) {
             if (!parse_number(value, 2, format) || format == 0)
                 return usage();
+        } else if (std::strcmp(arg, "--max-input-size") == 0) {
+            if (!max_input_option("gte-suite", value, limit))
+                return BAD_INPUT;
         } else {
             return usage();
         }
@@ -276,15 +306,17 @@ int main(int argc, char **argv) {
     if (modes != 1 || (captures != nullptr && (out == nullptr || chosen)) || ((measure != nullptr || convert != nullptr) && (out != nullptr || chosen)))
         return usage();
     if (measure != nullptr)
-        return coverage(measure);
+        return coverage(measure, limit);
     if (convert != nullptr)
-        return to_captures(convert);
+        return to_captures(convert, limit);
 
-    std::error_code failed;
-    std::filesystem::create_directories(out, failed);
-    if (failed)
-        return fail(std::string("cannot create ") + out + ": " + failed.message(), FAILED);
     if (captures != nullptr)
-        return from_captures(captures, out);
+        return from_captures(captures, out, limit);
+    if (!make_directory(out))
+        return FAILED;
     return format == 1 ? write_v1(out, seed, static_cast<long>(cases)) : write_v2(out, seed, static_cast<long>(cases));
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return tool_main("gte-suite", argc, argv, run); }

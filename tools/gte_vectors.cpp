@@ -4,10 +4,12 @@
 //   gte-vectors --seed S --count N [--commands RTPS,NCLIP,...]
 //
 // Cases are grouped by command; the same seed and count give the same file.
+#include "support/capture_cases.h"
 #include "support/capture_format.h"
 #include "support/command_line.h"
 #include "support/command_names.h"
 #include "support/edge_random.h"
+#include "support/input_file.h"
 #include "support/progress.h"
 
 #include <cstdio>
@@ -31,9 +33,7 @@ int usage(FILE *to = stderr) {
     return to == stderr ? 2 : 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     unsigned long long seed = 0, count = 0;
     bool have_seed = false, have_count = false;
     std::vector<uint32_t> opcodes;
@@ -69,6 +69,7 @@ int main(int argc, char **argv) {
         opcodes.assign(std::begin(RECOGNISED_OPCODES), std::end(RECOGNISED_OPCODES));
 
     binary_stdout();
+    std::printf("%s\n", CAPTURE_HEADER_ALL);
     EdgeRandom rng(seed);
     Progress progress("gte-vectors");
     long written = 0;
@@ -104,3 +105,7 @@ int main(int argc, char **argv) {
     std::printf("==== END ====\n");
     return std::ferror(stdout) != 0 ? 1 : 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return tool_main("gte-vectors", argc, argv, run); }

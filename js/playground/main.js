@@ -147,7 +147,7 @@ const cases = createCasesPanel(casesPanel, scratch, {
   },
   currentAsCase() {
     const written = values.map((v, r) => (DERIVED.has(r) ? 0 : v));
-    return formatCase(scratch, '1', written, command.word, disassemble(command.word).split(' ')[0]);
+    return formatCase(scratch, '1', written, command.word);
   },
   sample: () => sampleCases(scratch),
 });

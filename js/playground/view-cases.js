@@ -8,7 +8,7 @@ import { decode } from './decode.js';
 import { flagNames, FLAG_R, hex8, registers } from './names.js';
 import { element } from './view-registers.js';
 
-const STATUS_TEXT = { match: 'match', differ: 'differs', empty: 'reads nothing', malformed: 'malformed' };
+const STATUS_TEXT = { match: 'match', differ: 'differs', empty: 'reads nothing', damaged: 'damaged', malformed: 'malformed' };
 const MAX_ERRORS_SHOWN = 20;
 const MAX_NAMES_SHOWN = 6;
 
@@ -17,7 +17,7 @@ const caseTitle = (c) => `${c.group ? `${c.group}, ` : ''}Test ${c.name} (line $
 /** "2 cases: 1 match, 1 differs" for a list of statuses. */
 export function tally(statuses) {
   const count = (status) => statuses.filter((s) => s === status).length;
-  const parts = ['match', 'differ', 'empty', 'malformed'].filter((s) => count(s) > 0).map((s) => `${count(s)} ${STATUS_TEXT[s]}`);
+  const parts = ['match', 'differ', 'empty', 'damaged', 'malformed'].filter((s) => count(s) > 0).map((s) => `${count(s)} ${STATUS_TEXT[s]}`);
   return `${statuses.length} case${statuses.length === 1 ? '' : 's'}: ${parts.join(', ')}`;
 }
 
@@ -91,14 +91,14 @@ export function differencesTable(differences, where) {
 // A pasted case and its run as the list shows it.
 function captureEntry(c, result) {
   const body = () => {
-    if (result.status === 'malformed') return [element('p', { class: 'error' }, c.errors.map((e) => `line ${e.line}: ${e.message}`).join('\n'))];
+    if (result.status === 'damaged') return [element('p', { class: 'error' }, c.errors.map((e) => `line ${e.line}: ${e.message}`).join('\n'))];
     if (result.status === 'empty') return [element('p', {}, 'The case reads no register back, so nothing is compared.')];
     if (result.status === 'match') return [element('p', {}, `All ${result.reads} reads give the values the case expects.`)];
     return [element('p', {}, `${result.differences.length} of ${result.reads} reads differ:`),
       differencesTable(result.differences.map((d) => ({ ...d, where: String(d.line) })), 'line')];
   };
   return { status: result.status, title: caseTitle(c), differences: result.differences, body,
-    setup: result.status === 'malformed' ? null : () => caseSetup(c) };
+    setup: result.status === 'damaged' ? null : () => caseSetup(c) };
 }
 
 /**

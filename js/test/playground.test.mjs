@@ -2,9 +2,11 @@
 // malformed text and cases with several commands (captures.test.mjs runs it
 // over the hardware captures), and the links that carry its state.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { createGte, CTRL, DATA, FLAG } from '../src/node.js';
-import { formatCase, parseCaptureText, readRegister, runCase } from '../playground/capture.js';
+import { crc32, formatCase, parseCaptureText, readRegister, runCase } from '../playground/capture.js';
 import { registers } from '../playground/names.js';
 import { decodeState, encodeState } from '../playground/share.js';
 
@@ -33,6 +35,57 @@ test('malformed lines are reported by number with the reason, inside and outside
   const many = parseCaptureText('junk 1\nTest 1\njunk 3\n< r[0] = 0x0\n\njunk 6\n');
   assert.deepEqual(many.errors.map((e) => e.line), [1, 3, 6]);
   assert.equal(many.cases[0].errors.length, 1);
+});
+
+// A small file with checksum lines, their CRC-32s computed by zlib (tests/golden/checksummed.log).
+const checksummed = readFileSync(fileURLToPath(new URL('../../tests/golden/checksummed.log', import.meta.url)), 'latin1');
+
+test('damage is its own verdict: a changed or lost line, read-backs cut short, a checksum that does not verify', async () => {
+  const gte = await createGte();
+  const verdicts = (text) => parseCaptureText(text).cases.map((c) => runCase(gte, c).status);
+  const reasons = (text) => parseCaptureText(text).cases.flatMap((c) => c.errors.map((e) => e.message));
+  assert.equal(crc32(0, '123456789'), 0xcbf43926, 'zlib\'s CRC-32');
+  assert.deepEqual(parseCaptureText(checksummed).errors, []);
+  assert.deepEqual(verdicts(checksummed), ['match', 'match']);
+
+  const lines = checksummed.split('\n');
+  const changed = lines.map((l, i) => (i === 49 ? l.replace(/.$/, (d) => (d === '0' ? '1' : '0')) : l)).join('\n');
+  assert.deepEqual(verdicts(changed), ['damaged', 'match'], 'a value changed so that the line still reads');
+  assert.match(reasons(changed)[0], /^the checksum 0x[0-9a-f]{8} does not verify/);
+  assert.match(parseCaptureText(changed).errors[0].message, /^the checksum line says 2 cases, crc32 0x4f983eda; its 2 cases give/);
+  assert.deepEqual(verdicts(lines.filter((_, i) => i !== 49).join('\n')), ['damaged', 'match'], 'a line lost');
+  const cut = lines.slice(0, 200).join('\n'); // inside the second case's read-backs
+  assert.deepEqual(verdicts(cut), ['match', 'damaged']);
+  assert.match(reasons(cut).join('|'), /its read-backs stop short of the 64/);
+  assert.match(parseCaptureText(cut).errors.at(-1).message, /^the text ends without its checksum line/);
+
+  // Without checksums: the header, or the first case reading all 64 back, makes read-backs that stop short damage.
+  const plain = lines.filter((l) => !l.startsWith('# crc32') && !l.startsWith('# cases'));
+  const plainCut = plain.slice(0, plain.findIndex((l) => l === 'Test 2') + 100).join('\n');
+  assert.deepEqual(verdicts(plainCut), ['match', 'damaged']);
+  assert.deepEqual(verdicts(plainCut.replace('# psx-gte-captures: read-backs all', '# psx-gte-captures: read-backs partial')),
+    ['match', 'match'], 'partial: a case may read back fewer');
+  assert.deepEqual(verdicts('Test 1\n> r[13] = 0x10\nGTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)\n< r[24] = 0x0\n'), ['match'],
+    'a first case that reads back a few sets no rule');
+  assert.deepEqual(parseCaptureText('# cases where IR1 saturates\n# crc32 of nothing: a note\nTest 1\n< r[0] = 0x0\n').errors, [],
+    'comments that only start like checksum lines');
+  assert.match(parseCaptureText('Test 1\n< r[0] = 0x0\n# crc32 0x1234\n').cases[0].errors[0]?.message ?? '', /^a malformed checksum line/);
+});
+
+test('group and command lines name their opcode as the writers do', () => {
+  const cases = [
+    ['-------------- GTE 0x1ff RTPS (seed = 1)', /^group header opcode 0x1ff out of range/],
+    ['-------------- GTE 0x06 RTPS (seed = 1)', /^group header opcode 0x06 is NCLIP, not RTPS/],
+    ['-------------- GTE 0x40 RTPS', /^group header opcode 0x40 is ---, not RTPS/],
+    ['Test 1\nGTE 0x06 RTPS (sf=0, lm=0, tx=0, vx=0, mx=0)', /^opcode 0x06 is NCLIP, not RTPS/],
+    ['Test 1\nGTE 0x00 NOP (sf=0, lm=0, tx=0, vx=0, mx=0)', /^opcode 0x00 is UNRECOGNISED, not NOP/],
+  ];
+  for (const [text, message] of cases) {
+    const { errors } = parseCaptureText(text);
+    assert.equal(errors.length, 1, text);
+    assert.match(errors[0].message, message, text);
+  }
+  assert.deepEqual(parseCaptureText('-------------- GTE 0x40 --- (moves)\n-------------- GTE 0x3c UNRECOGNISED\n').errors, []);
 });
 
 test('comments: whole lines anywhere, inside a case too, and a "# text" after a register or command line', async () => {
@@ -85,15 +138,15 @@ test('a state written out as a case replays to the same reads', async () => {
   const gte = await createGte();
   const values = Array.from({ length: 64 }, (_, r) => (r === 32 + CTRL.FLAG ? 0 : Math.imul(r + 7, 0x9e3779b9) >>> 0));
   for (const word of [0x0048_0012, 0x4a28_0030 | 0x00f0_0000]) { // MVMVA; RTPT with ignored bits set
-    const text = formatCase(gte, 'x', values, word, 'CMD');
+    const text = formatCase(gte, 'x', values, word);
     const { cases, errors } = parseCaptureText(text);
     assert.deepEqual(errors, []);
     assert.equal(cases[0].steps.find((s) => s.kind === 'command').word, word >>> 0);
     assert.equal(runCase(gte, cases[0]).status, 'match');
     assert.equal(cases[0].steps.filter((s) => s.kind === 'read').length, 64);
   }
-  assert.match(formatCase(gte, 'x', values, 0x4a280030, 'RTPT'), /^GTE 0x30 RTPT \(sf=1, lm=0, tx=0, vx=0, mx=0, word=0x4a280030\)$/m);
-  assert.match(formatCase(gte, 'x', values, 0x80030, 'RTPT'), /^GTE 0x30 RTPT \(sf=1, lm=0, tx=0, vx=0, mx=0\)$/m);
+  assert.match(formatCase(gte, 'x', values, 0x4a280030), /^GTE 0x30 RTPT \(sf=1, lm=0, tx=0, vx=0, mx=0, word=0x4a280030\)$/m);
+  assert.match(formatCase(gte, 'x', values, 0x80030), /^GTE 0x30 RTPT \(sf=1, lm=0, tx=0, vx=0, mx=0\)$/m);
 });
 
 test('a link restores every stored word, the command and whether to run it; what it cannot read is named', async () => {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -114,6 +115,33 @@ TEST(CheckLibrary, UnusableInputIsRefusedWithOneLine) {
     }
     psx_gte_check_options unset{}; // never passed through psx_gte_check_options_init
     EXPECT_EQ(psx_gte_check_run(model, &unset, nullptr), PSX_GTE_CHECK_BAD_INPUT);
+}
+
+// The suite's divider file checks an implementation's divider; one without a divider has nothing to check there.
+TEST(CheckLibrary, TheDividerFileChecksTheDivider) {
+    if (std::string(DIVIDER_FILE).empty())
+        GTEST_SKIP() << "a checker without zlib reads no gzipped suite file";
+    psx_gte_check_impl no_divider = *psx_gte_check_model();
+    no_divider.unr_divide = nullptr;
+    psx_gte_check_impl off_by_one = *psx_gte_check_model();
+    off_by_one.unr_divide = [](uint32_t n, uint32_t d) { return psx_gte_unr_divide(n, d) + ((d & 0xFF) == 1 ? 1u : 0u); };
+    const struct {
+        const psx_gte_check_impl *impl;
+        int status;
+        const char *report, *message;
+    } cases[] = {
+        {psx_gte_check_model(), PSX_GTE_CHECK_SAME, "\nUNR ", ""},
+        {&off_by_one, PSX_GTE_CHECK_DIFFERENT, "finding 1: UNR divider: the quotient differs", ""},
+        {&no_divider, PSX_GTE_CHECK_BAD_INPUT, "", "divider.json.gz: the adapter exports no divider: nothing to check\n"},
+    };
+    for (const auto &c : cases) {
+        Captured out;
+        psx_gte_check_options o = options(out, 0);
+        o.suite = DIVIDER_FILE;
+        EXPECT_EQ(psx_gte_check_run(c.impl, &o, nullptr), c.status) << out.report << out.message;
+        EXPECT_NE(out.report.find(c.report), std::string::npos) << out.report;
+        EXPECT_EQ(out.message.substr(out.message.size() - std::strlen(c.message)), c.message) << out.message;
+    }
 }
 
 TEST(CheckLibrary, HardwareCapturesInProcess) {

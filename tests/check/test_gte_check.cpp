@@ -130,7 +130,17 @@ std::string suite_v2_file(const std::string &json_case) {
     for (int r = 0; r < 64; ++r)
         if (r != 15 && r != 28)
             order += "," + std::to_string(r);
-    return "{\"format\":\"psx-gte-suite/2\",\"write_order\":[" + order + "],\"cases\":[" + json_case + "]}\n";
+    // Of the kind the case is: a command case's file names its command.
+    std::smatch word;
+    std::string kind = "\"kind\":\"registers\"";
+    if (std::regex_search(json_case, word, std::regex("\"word\":([0-9]+)"))) {
+        psx_gte_command_info info;
+        const uint32_t w = static_cast<uint32_t>(std::stoul(word[1].str()));
+        kind = std::string("\"kind\":\"command\",\"command\":\"") +
+               (psx_gte_describe_command(w, &info) != 0 ? info.mnemonic : "UNRECOGNISED") + "\"";
+    }
+    return "{\"format\":\"psx-gte-suite/2\"," + kind + ",\"write_order\":[" + order + "],\"cases\":[" + json_case +
+           "]}\n";
 }
 
 // Each planted fault, with one step changed, is found as exactly the findings

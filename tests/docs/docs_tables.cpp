@@ -9,6 +9,7 @@
 #include "support/command_names.h"
 #include "support/edge_random.h"
 #include "support/evidence_map.h"
+#include "support/input_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -348,7 +349,7 @@ int main(int argc, char **argv) {
     const std::string project = argv[2];
     EvidenceMap map;
     std::string error;
-    if (!read_evidence(argv[3], map, error)) {
+    if (!read_evidence(argv[3], DEFAULT_MAX_INPUT, map, error)) {
         std::fprintf(stderr, "gte_docs_tables: %s\n", error.c_str());
         return 2;
     }

@@ -42,10 +42,27 @@ string(SUBSTRING "${text}" ${rest_at} -1 rest)
 file(WRITE "${WORK}/changed.log" "${head}deadbeef${rest}")
 evidence("${WORK}/changed.log")
 set(ok FALSE)
-if(status EQUAL 1 AND out MATCHES "66 cases read, 65 confirming" AND out MATCHES "\n1 case reads back other values")
+if(status EQUAL 1 AND out MATCHES "66 cases read, 65 confirming" AND out MATCHES "\n1 case reads back other values"
+   AND out MATCHES "\ndiffers: [^\n]*changed.log Test 1 \\(RTPS sf=[01] lm=[01]\\): MAC0 theirs 0xdeadbeef ours 0x[0-9a-f]+\n")
   set(ok TRUE)
 endif()
 expect(${ok} "a case whose MAC0 reads back 0xdeadbeef")
+# The same case named in the JSON, the file's value and this model's.
+evidence(--json - "${WORK}/cases.log" "${WORK}/changed.log")
+set(ok FALSE)
+if(status EQUAL 1)
+  string(JSON differing GET "${out}" differing)
+  string(JSON listed LENGTH "${out}" differing_cases)
+  string(JSON test GET "${out}" differing_cases 0 test)
+  string(JSON reg GET "${out}" differing_cases 0 registers 0 register)
+  string(JSON theirs GET "${out}" differing_cases 0 registers 0 theirs)
+  string(JSON damaged GET "${out}" damaged)
+  if(differing EQUAL 1 AND listed EQUAL 1 AND test STREQUAL "1" AND reg STREQUAL "MAC0" AND theirs EQUAL 3735928559
+     AND damaged EQUAL 0 AND err MATCHES "\ndiffers: ")
+    set(ok TRUE)
+  endif()
+endif()
+expect(${ok} "--json - of a file and the same with one case changed")
 
 # The same counts as JSON.
 evidence(--json - --only rtps,0x06 "${WORK}/cases.log")
@@ -104,10 +121,12 @@ foreach(bad IN ITEMS "|usage: gte-evidence"
   endif()
   expect(${ok} "gte-evidence ${parts}: expected \"${message}\"")
 endforeach()
+# A line that does not parse damages its case: named, not counted, exit 2.
 file(WRITE "${WORK}/malformed.log" "Test 1\n> r[12] = 0x1\n> r[99] = 0x2\n")
 evidence("${WORK}/malformed.log")
 set(ok FALSE)
-if(status EQUAL 2 AND err MATCHES "malformed.log: line 3: register number out of range")
+if(status EQUAL 2 AND out MATCHES "\n1 case is damaged: not counted" AND out MATCHES ": 1 case read, 0 confirming"
+   AND out MATCHES "\ndamaged: [^\n]*malformed.log Test 1 \\(line 1\\): line 3: register number out of range\n")
   set(ok TRUE)
 endif()
 expect(${ok} "a register number past 63")

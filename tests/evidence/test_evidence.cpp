@@ -1,9 +1,11 @@
 // The evidence map's rows against what the commands do, the wanted inputs
 // against the rows they aim at, and the three faults every hardware capture
 // misses against the captures and the committed list of wanted inputs.
+#include "support/capture_cases.h"
 #include "support/capture_format.h"
 #include "support/command_names.h"
 #include "support/evidence_map.h"
+#include "support/input_file.h"
 #include "support/records.h"
 #include "support/suite_v2.h"
 #include "tests/check/blind_faults.h"
@@ -212,6 +214,10 @@ std::string temp_file(const std::string &name, const std::string &text) {
     return path;
 }
 
+bool read_evidence_file(const std::string &path, EvidenceMap &map, std::string &error) {
+    return read_evidence(path, DEFAULT_MAX_INPUT, map, error);
+}
+
 // The list reads back as cases of 64 writes in the v2 order and a command,
 // each after a comment naming its row, with no read-backs: the evidence
 // counts none of them, and says so.
@@ -241,12 +247,13 @@ TEST(WantedInputs, WrittenAsInputsAloneThatConfirmNothing) {
     ASSERT_EQ(writes.size(), size_t{64} * static_cast<size_t>(cases));
     for (size_t i = 0; i < writes.size(); ++i)
         EXPECT_EQ(writes[i], SUITE_V2_WRITE_ORDER[i % 64]);
-    EXPECT_EQ(comments[0], "a header");
-    EXPECT_EQ(comments[2], list.cases[0].aim + ": 0 hardware cases");
+    EXPECT_EQ(text.substr(0, text.find('\n')), CAPTURE_HEADER_PARTIAL); // no read-backs: the hardware gives them
+    EXPECT_EQ(comments[1], "a header");
+    EXPECT_EQ(comments[3], list.cases[0].aim + ": 0 hardware cases");
 
     EvidenceMap map;
     std::string error;
-    ASSERT_TRUE(read_evidence(temp_file("wanted.log", text), map, error)) << error;
+    ASSERT_TRUE(read_evidence_file(temp_file("wanted.log", text), map, error)) << error;
     EXPECT_EQ(map.cases, cases);
     EXPECT_EQ(map.no_reads, cases);
     EXPECT_EQ(map.confirming, 0);
@@ -271,7 +278,7 @@ TEST(WantedInputs, AnsweredAsTheModelAnswersEveryRowReachesTheCount) {
     }
     EvidenceMap map;
     std::string error;
-    ASSERT_TRUE(read_evidence(temp_file("answered.log", answered), map, error)) << error;
+    ASSERT_TRUE(read_evidence_file(temp_file("answered.log", answered), map, error)) << error;
     EXPECT_EQ(map.confirming, static_cast<long>(list.cases.size()));
     for (const uint32_t op : RECOGNISED_OPCODES)
         for (size_t i = 0; i < map.counts[op].size(); ++i) {
@@ -294,7 +301,7 @@ TEST(EvidenceMapCounts, CasesThatMatchCountTheirRunsOnly) {
     };
     EvidenceMap map;
     std::string error;
-    ASSERT_TRUE(read_evidence(temp_file("counts.log", with_mac0(100) + with_mac0(101) + "Test 3\n> r[24] = 0x1\n"
+    ASSERT_TRUE(read_evidence_file(temp_file("counts.log", with_mac0(100) + with_mac0(101) + "Test 3\n> r[24] = 0x1\n"
                                                                                       "< r[24] = 0x00000001\n"),
                               map, error))
         << error;
@@ -313,8 +320,15 @@ TEST(EvidenceMapCounts, CasesThatMatchCountTheirRunsOnly) {
         }
     }
 
-    EXPECT_FALSE(read_evidence(temp_file("bad.log", "Test 1\n> r[64] = 0x1\n"), map, error));
-    EXPECT_NE(error.find("line 2: register number out of range"), std::string::npos) << error;
+    // A line that does not parse damages its case: named, never counted, and no refusal of the file.
+    EvidenceMap damaged;
+    ASSERT_TRUE(read_evidence_file(temp_file("bad.log", "Test 1\n> r[64] = 0x1\n"), damaged, error)) << error;
+    EXPECT_EQ(damaged.cases, 1);
+    EXPECT_EQ(damaged.damaged, 1);
+    EXPECT_EQ(damaged.confirming + damaged.differing + damaged.no_reads, 0);
+    ASSERT_EQ(damaged.damaged_cases.size(), 1u);
+    EXPECT_EQ(damaged.damaged_cases[0].where, "Test 1 (line 1)");
+    EXPECT_EQ(damaged.damaged_cases[0].damage, "line 2: register number out of range");
 }
 
 // How a command implementation fares on a capture file: cases whose read-backs

@@ -1,6 +1,7 @@
 #include "suite_replay.h"
 
 #include "support/gzip.h"
+#include "support/input_file.h"
 
 #include <filesystem>
 #include <numeric>
@@ -98,7 +99,7 @@ Kind kind_of(const std::string &file_name) {
 
 File load(const std::string &path) {
     std::string text, error;
-    if (!psx::gte_support::read_gzip_file(path, text, error))
+    if (!psx::gte_support::read_gzip_file(path, psx::gte_support::DEFAULT_MAX_INPUT, text, error))
         throw std::runtime_error(error);
     File file;
     file.top = nlohmann::json::parse(text);

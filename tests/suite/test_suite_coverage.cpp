@@ -2,6 +2,7 @@
 // gte-suite --coverage measures it: every floor met for what names.json says
 // each command can set and reach, and every input at least as wide as in v1.
 #include "support/command_names.h"
+#include "support/input_file.h"
 #include "support/suite_coverage.h"
 #include "support/suite_v2.h"
 
@@ -29,7 +30,7 @@ std::vector<CommandCoverage> coverage_of(const std::string &dir) {
     std::vector<CommandCoverage> files;
     int format = 0;
     std::string error;
-    EXPECT_TRUE(directory_coverage(dir, files, format, error)) << error;
+    EXPECT_TRUE(directory_coverage(dir, DEFAULT_MAX_INPUT, files, format, error)) << error;
     return files;
 }
 

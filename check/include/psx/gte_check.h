@@ -85,7 +85,8 @@ typedef const psx_gte_check_impl *(*psx_gte_check_adapter_fn)(void);
 /* Results of a run, also the gte-check tool's exit statuses. */
 #define PSX_GTE_CHECK_SAME 0      /* nothing differed */
 #define PSX_GTE_CHECK_DIFFERENT 1 /* something differed, crashed or hung */
-#define PSX_GTE_CHECK_BAD_INPUT 2 /* bad options, unreadable file, unusable adapter: nothing was checked */
+#define PSX_GTE_CHECK_BAD_INPUT 2 /* bad options, unreadable file, unusable adapter: nothing was checked;
+                                     or a capture file with damaged cases (the rest checked and reported) */
 
 /* What the checker writes through psx_gte_check_options.output. */
 #define PSX_GTE_CHECK_REPORT 0   /* the report: lines ending in a newline */
@@ -164,6 +165,13 @@ typedef struct psx_gte_check_options {
      * recorded results instead, as with `captures`.
      */
     const char *suite;
+    /*
+     * Added in 2.1.
+     * The most bytes read from one input file (a capture, suite or trace
+     * file, each report to merge), gzip's after inflating: a larger one is
+     * bad input, with a message naming it. 0: 256 MiB (default).
+     */
+    uint64_t max_input_size;
 } psx_gte_check_options;
 
 /* What a run found; any pointer argument for it may be null. */

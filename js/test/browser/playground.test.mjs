@@ -131,10 +131,10 @@ test('a pasted case with one result bit flipped is marked as differing: register
     for (const [name, value] of example(x)) v[registerNumber(name)] = value;
     return v;
   };
-  const matching = formatCase(gte, '1', values(100), 0x80001, 'RTPS');
-  const sxyFlipped = formatCase(gte, '2', values(100), 0x80001, 'RTPS')
+  const matching = formatCase(gte, '1', values(100), 0x80001);
+  const sxyFlipped = formatCase(gte, '2', values(100), 0x80001)
     .replace(`< r[${DATA.SXY2}] = 0x00aa0104`, `< r[${DATA.SXY2}] = 0x00aa0184`);
-  const saturated = formatCase(gte, '3', values(2000), 0x80001, 'RTPS');
+  const saturated = formatCase(gte, '3', values(2000), 0x80001);
   const flagLine = new RegExp(`^< r\\[${FLAG_R}\\] = 0x([0-9a-f]{8})$`, 'm');
   const flag = parseInt(flagLine.exec(saturated)[1], 16);
   const flagFlipped = saturated.replace(flagLine, `< r[${FLAG_R}] = 0x${hex8(flag ^ FLAG.SX2_SAT)}`);
@@ -177,7 +177,7 @@ test('a pasted case with one result bit flipped is marked as differing: register
   await page.finish();
 });
 
-test('malformed text gets a message naming each line, and its case is not run', async () => {
+test('malformed text gets a message naming each line, and its case, damaged, is not run', async () => {
   const page = await open();
   await page.fill('#case-text', [
     'Test 1',
@@ -194,7 +194,7 @@ test('malformed text gets a message naming each line, and its case is not run', 
     'line 3: malformed command line: expected "GTE 0xOP NAME (sf=S, lm=L, tx=T, vx=V, mx=M)": "GTE 0x01 RTPS (sf=1, lm=0)"',
     'line 8: unrecognised line: "where it differs:    theirs      ours"',
   ]);
-  assert.deepEqual(await page.$$eval('#case-list li', (items) => items.map((i) => i.dataset.status)), ['malformed', 'malformed']);
+  assert.deepEqual(await page.$$eval('#case-list li', (items) => items.map((i) => i.dataset.status)), ['damaged', 'damaged']);
   assert.match(await page.textContent('#case-detail'), /line 3: malformed command line/);
 
   await page.fill('#case-text', 'no case here');

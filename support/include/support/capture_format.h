@@ -42,14 +42,21 @@ struct CaptureLine {
     uint32_t value = 0;   // write, read
     uint32_t word = 0;    // command: the command word
     std::string comment_text; // comment, and a register or command line's trailing "# text": the text
-    const char *error = nullptr; // bad: why
+    std::string error;    // bad: why
 };
 
+// Reads one line (its newline, and a CR before it, already dropped). A group
+// or command line must name its opcode as capture_name does.
 CaptureLine parse_capture_line(const std::string &line);
 
+// What group and command lines call an opcode: its mnemonic, "UNRECOGNISED"
+// for one that runs no command, "---" for the register moves' group (0x40).
+std::string capture_name(unsigned op);
+
 // Reads a capture file line by line (a CR before a newline dropped), giving
-// `take` each line parsed and its number, until it returns false. False when
-// the file cannot be opened.
+// `take` each line parsed and its number, until it returns false or 256 MiB
+// are read. False when the file cannot be opened. Lines alone: the tools read
+// cases, with their verdicts, through capture_cases.h.
 bool read_capture_file(const std::string &path, const std::function<bool(const CaptureLine &, long)> &take);
 // The same from a stream already open.
 void read_capture_stream(std::istream &in, const std::function<bool(const CaptureLine &, long)> &take);

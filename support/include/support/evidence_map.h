@@ -18,6 +18,21 @@ namespace psx::gte_support {
 
 inline constexpr int EVIDENCE_DEFAULT_PER_ROW = 5; // a row with this many hardware cases is confirmed enough
 
+// A case the map does not count, named: one that reads back other values
+// than this model gives (each register that differs), or a damaged one.
+struct UncountedCase {
+    struct Register {
+        int reg;
+        uint32_t theirs, ours; // the value the file records, and this model's
+    };
+    std::string file, where;   // "Test 17 (line 2345)", "line 12" for damage outside any case
+    std::string test;          // its Test line's name, "17"
+    long line = 0;             // its Test line
+    std::string command;       // its last command disassembled ("RTPS sf=1 lm=0"), "moves" without one
+    std::vector<Register> registers; // differing: each register that differs, at its first differing read
+    std::string damage;        // damaged: why
+};
+
 struct EvidenceMap {
     // By opcode: the command runs counted, and each row's count (in the order of evidence_rows).
     std::array<long, OPCODES> runs{};
@@ -27,7 +42,9 @@ struct EvidenceMap {
     long confirming = 0;      // cases whose read-backs all match this model: their runs are counted
     long no_reads = 0;        // cases without read-backs: nothing to compare, not counted
     long differing = 0;       // cases whose read-backs differ from this model: not counted
+    long damaged = 0;         // damaged cases (capture_cases.h): not counted
     long without_command = 0; // confirming cases that run no recognised command (register moves)
+    std::vector<UncountedCase> differing_cases, damaged_cases;
 
     EvidenceMap();
     // Counts the rows a run exercises (a run of an unrecognised opcode, none).
@@ -42,9 +59,10 @@ EvidenceTally tally(const std::vector<long> &counts, int per_row);
 
 // Reads a capture file into `map`: each case replayed through this model
 // from a cleared record, its lines in order; a case whose read-backs all
-// match confirms the runs of its commands. False, with `error` ("FILE: line
-// N: why" or "cannot open FILE"), on an unreadable file or a malformed line.
-bool read_evidence(const std::string &path, EvidenceMap &map, std::string &error);
+// match confirms the runs of its commands, one that differs or is damaged is
+// named in differing_cases or damaged_cases. False, with a one-line `error`,
+// when the file cannot be read (or holds more than `limit` bytes).
+bool read_evidence(const std::string &path, uint64_t limit, EvidenceMap &map, std::string &error);
 
 // An input the hardware should be given: 64 register values, written in
 // SUITE_V2_WRITE_ORDER, then the command word.
@@ -77,7 +95,8 @@ struct WantedList {
 WantedList wanted_cases(const EvidenceMap &map, int per_row, uint64_t seed, const Selection &only = {},
                         const std::function<void(const std::string &)> &starting = {});
 
-// The list in the capture format: a group per command, each case a comment
+// The list in the capture format, after its header line (read-backs partial:
+// there are none): a group per command, each case a comment
 // naming its row, the 64 writes and the command line, and no read-backs.
 // `header` lines go first, each as a comment, then the rows no input was
 // found for, if any.

@@ -77,9 +77,11 @@ long mvmva_cases(long cases);
 // and the 64 reads goes to its command's file with the capture's reads as its
 // final values; one of the 64 writes and the 64 reads, to the register-move
 // file; cases of any other shape, or of an unrecognised opcode, are counted
-// in `skipped`. False, with `error`, when the file cannot be read or a line
-// is malformed.
-bool suite_from_captures(const std::string &path, std::vector<SuiteFile> &files, long &skipped, std::string &error);
+// in `skipped`; a damaged case (capture_cases.h) is named in `damaged`,
+// "Test 17 (line 2345): why", and nothing should be written then. False,
+// with `error`, when the file cannot be read or holds more than `limit` bytes.
+bool suite_from_captures(const std::string &path, uint64_t limit, std::vector<SuiteFile> &files, long &skipped,
+                         std::vector<std::string> &damaged, std::string &error);
 
 } // namespace psx::gte_support
 

@@ -41,8 +41,10 @@ struct CommandCoverage {
 };
 
 // Every command file of a directory (files of other kinds are skipped), in
-// the order of the opcodes; false, with why, when one cannot be read.
-bool directory_coverage(const std::string &dir, std::vector<CommandCoverage> &out, int &format, std::string &error);
+// the order of the opcodes, each of at most `limit` bytes; false, with why,
+// when one cannot be read or holds the cases of another command than its name's.
+bool directory_coverage(const std::string &dir, uint64_t limit, std::vector<CommandCoverage> &out, int &format,
+                        std::string &error);
 
 // Each target of targets_of() that a file's cases hit less often than its
 // floor, as "RTPS: MAC1_POS-set in 12 of 2031 cases (0.59 %), floor 1 %".

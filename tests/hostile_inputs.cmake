@@ -1,0 +1,175 @@
+# Damaged and hostile inputs, as a user makes them by hand, through each tool
+# that reads them: never a success. Capture files cut short (at a line
+# boundary inside the read-backs, inside a value), changed where the line
+# still reads, or whose group and command lines name another opcode are
+# damaged (exit 2, the case named); an input past --max-input-size, or
+# endless (/dev/zero), or a gzip stream inflating past it, is refused with
+# one line naming it and the limit (exit 2); --only that selects nothing is
+# refused with the file's groups. REPLAY, EVIDENCE, VECTORS, GOLDEN (a file
+# with checksum lines), WORK; SUITE, CHECK with ADAPTER, CAPTURES and ENDLESS
+# (/dev/zero) where they are built or present. EMULATOR (words joined by |) runs the programs
+# of a cross build.
+cmake_policy(VERSION 3.25)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+# Runs a tool; sets status, out and err.
+macro(tool)
+  execute_process(COMMAND ${emulator} ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REPLACE "\r\n" "\n" out "${out}") # Windows writes text with CR LF
+  string(REPLACE "\r\n" "\n" err "${err}")
+endmacro()
+
+# Fails unless the last run exited with `expected` and its standard output
+# (OUT) or error (ERR) matches each regular expression after it.
+function(expect what expected)
+  set(bad "")
+  if(NOT status EQUAL expected)
+    set(bad "exit ${status}, expected ${expected}")
+  endif()
+  set(stream out)
+  foreach(pattern IN LISTS ARGN)
+    if(pattern STREQUAL "OUT" OR pattern STREQUAL "ERR")
+      string(TOLOWER "${pattern}" stream)
+    elseif(NOT "${${stream}}" MATCHES "${pattern}")
+      set(bad "${bad}\nno match in its ${stream}: ${pattern}")
+    endif()
+  endforeach()
+  if(bad)
+    message(FATAL_ERROR "${what}: ${bad}\nstdout:\n${out}\nstderr:\n${err}")
+  endif()
+endfunction()
+
+# The readers of capture files, each on FILE, expecting exit status 2 and,
+# from gte-replay, the line LINE (a regular expression) among DAMAGED ones.
+function(damaged what file line)
+  tool(${REPLAY} ${file})
+  expect("gte-replay, ${what}" 2 OUT "(^|\n)DAMAGED ${line}" "\ntotal +[0-9]+/[0-9]+, damaged [1-9]" ERR
+         "^gte-replay: [^\n]*: [0-9]+ damaged cases? \\(DAMAGED above\\)")
+  tool(${EVIDENCE} ${file})
+  expect("gte-evidence, ${what}" 2 OUT "\n[0-9]+ cases? (is|are) damaged: not counted" "\ndamaged: ${file} ")
+  if(CHECK)
+    tool(${CHECK} --jobs 1 --save ${WORK}/saved --captures ${file} ${ADAPTER})
+    expect("gte-check --captures, ${what}" 2 OUT "\ndamaged [0-9]+: not run" "\n  damaged: " ERR
+           "damaged cases? \\(named in the report\\), not run")
+  endif()
+  if(SUITE)
+    tool(${SUITE} --from-captures ${file} --out ${WORK}/from-captures)
+    expect("gte-suite --from-captures, ${what}" 2 ERR "damaged cases?: nothing written\n$")
+  endif()
+endfunction()
+
+# A file of LINES lines of TEXT (0-based: the first COUNT lines), then TAIL.
+function(cut text count tail out)
+  string(REGEX MATCHALL "[^\n]*\n" lines "${text}")
+  list(SUBLIST lines 0 ${count} kept)
+  list(JOIN kept "" kept)
+  file(WRITE ${out} "${kept}${tail}")
+endfunction()
+
+tool(${VECTORS} --seed 3 --count 44)
+file(WRITE ${WORK}/vectors.log "${out}")
+tool(${REPLAY} ${WORK}/vectors.log)
+expect("gte-replay, the whole file" 0 OUT "\ntotal +44/44\n")
+file(READ ${WORK}/vectors.log vectors)
+string(FIND "${vectors}" "\nTest 30\n" at)
+string(SUBSTRING "${vectors}" 0 ${at} head)
+string(REGEX MATCHALL "\n" head_lines "${head}")
+list(LENGTH head_lines test30) # Test 30 is line test30 + 1; its r[9] read-back, 75 lines on
+math(EXPR in_reads "${test30} + 75")
+cut("${vectors}" ${in_reads} "" ${WORK}/cut-at-line.log)
+damaged("cut at a line boundary in the read-backs" ${WORK}/cut-at-line.log
+        "0x[0-9a-f]+ [A-Z0-9]+, Test 30 \\(line [0-9]+\\): its read-backs stop short of the 64")
+cut("${vectors}" ${in_reads} "< r[9] = 0x00" ${WORK}/cut-in-value.log)
+damaged("cut inside a value" ${WORK}/cut-in-value.log "[^\n]*Test 30 [^\n]*: the file ends inside this line")
+cut("${vectors}" ${in_reads} "< r[9] = 0x00\n" ${WORK}/cut-in-value-newline.log)
+damaged("cut inside a value, a newline after it" ${WORK}/cut-in-value-newline.log "[^\n]*Test 30 [^\n]*: its read-backs stop short")
+if(CAPTURES)
+  file(READ ${CAPTURES} hardware) # no header line: its first case reads all 64 back
+  string(FIND "${hardware}" "\nTest 575\n" at)
+  math(EXPR at "${at} + 2000")
+  string(SUBSTRING "${hardware}" 0 ${at} head)
+  string(FIND "${head}" "\n" last REVERSE)
+  math(EXPR last "${last} + 1")
+  string(SUBSTRING "${head}" 0 ${last} head)
+  file(WRITE ${WORK}/hardware-cut.log "${head}")
+  damaged("the hardware captures cut at a line boundary" ${WORK}/hardware-cut.log "[^\n]*Test 575 [^\n]*: its read-backs stop short")
+endif()
+
+file(READ ${GOLDEN} golden)
+string(REPLACE "> r[46] = 0x08000000" "> r[46] = 0x08000001" changed "${golden}")
+file(WRITE ${WORK}/changed.log "${changed}")
+damaged("a value changed where the line still reads" ${WORK}/changed.log
+        "0x06 NCLIP, Test 1 \\(line 3\\): line 133: the checksum 0xa3f973c5 does not verify")
+string(REPLACE "-------------- GTE 0x06 NCLIP" "-------------- GTE 0x1ff RTPS" wide "${golden}")
+file(WRITE ${WORK}/group-0x1ff.log "${wide}")
+damaged("a group line of opcode 0x1ff" ${WORK}/group-0x1ff.log
+        "line 2: group header opcode 0x1ff out of range \\(0x00-0x3f a command, 0x40 register moves\\)")
+string(REPLACE "GTE 0x06 NCLIP (sf=" "GTE 0x06 RTPS (sf=" renamed "${golden}")
+file(WRITE ${WORK}/nclip-as-rtps.log "${renamed}")
+damaged("a command line of opcode 0x06 named RTPS" ${WORK}/nclip-as-rtps.log
+        "0x06 NCLIP, Test 1 \\(line 3\\): line 68: opcode 0x06 is NCLIP, not RTPS")
+
+# --only: a group the file has not is refused, with those it has.
+tool(${REPLAY} --only UNR ${GOLDEN})
+expect("gte-replay --only UNR" 2 ERR "^gte-replay: --only selects no case of [^\n]*; its groups: 0x06 NCLIP, 0x2d AVSZ3\n$")
+tool(${REPLAY} --only avsz3 ${GOLDEN})
+expect("gte-replay --only avsz3" 0 OUT "^0x2d AVSZ3 +1/1\ntotal +1/1\n$")
+
+# Bounds: a file past the limit, an endless one, a gzip stream that inflates past it.
+string(REPEAT "0" 1048576 mebibyte)
+file(WRITE ${WORK}/zeros "")
+foreach(i RANGE 1 64)
+  file(APPEND ${WORK}/zeros "${mebibyte}")
+endforeach()
+file(ARCHIVE_CREATE OUTPUT ${WORK}/zeros.json.gz PATHS ${WORK}/zeros FORMAT raw COMPRESSION GZip)
+file(SIZE ${WORK}/zeros.json.gz gzipped)
+file(REMOVE ${WORK}/zeros)
+if(gzipped GREATER 131072)
+  message(FATAL_ERROR "64 MiB of zeros gzipped to ${gzipped} bytes")
+endif()
+file(WRITE ${WORK}/two-mib.log "${mebibyte}${mebibyte}\n")
+set(limit "is larger than 1048576 bytes, the most read from one input \\(--max-input-size BYTES\\)\n$")
+foreach(input ${WORK}/two-mib.log ${ENDLESS})
+  foreach(command IN ITEMS ${REPLAY} ${EVIDENCE})
+    tool(${command} --max-input-size 1048576 ${input})
+    expect("${command} --max-input-size 1048576 ${input}" 2 ERR ": ${input} ${limit}")
+  endforeach()
+  if(SUITE)
+    tool(${SUITE} --max-input-size 1048576 --to-captures ${input})
+    expect("gte-suite --to-captures ${input}" 2 ERR "^gte-suite: ${input} ${limit}")
+    tool(${SUITE} --max-input-size 1048576 --from-captures ${input} --out ${WORK}/out)
+    expect("gte-suite --from-captures ${input}" 2 ERR "^gte-suite: ${input} ${limit}")
+  endif()
+  if(CHECK)
+    foreach(option --captures --trace --suite)
+      tool(${CHECK} --max-input-size 1048576 --jobs 1 ${option} ${input} ${ADAPTER})
+      expect("gte-check ${option} ${input}" 2 ERR "^gte-check: ${input} ${limit}")
+    endforeach()
+    tool(${CHECK} --max-input-size 1048576 --merge ${input} ${input})
+    expect("gte-check --merge ${input}" 2 ERR "^gte-check: ${input} ${limit}")
+  endif()
+endforeach()
+if(ENDLESS)
+  tool(${REPLAY} ${ENDLESS}) # the default limit bounds it too
+  expect("gte-replay ${ENDLESS}" 2 ERR "^gte-replay: ${ENDLESS} is larger than 268435456 bytes")
+endif()
+set(inflated "zeros.json.gz inflates to more than 1048576 bytes, the most read from one input \\(--max-input-size BYTES\\)\n$")
+if(SUITE)
+  tool(${SUITE} --max-input-size 1048576 --to-captures ${WORK}/zeros.json.gz)
+  expect("gte-suite --to-captures of a gzip bomb" 2 ERR "^gte-suite: ${WORK}/${inflated}")
+  file(MAKE_DIRECTORY ${WORK}/bomb)
+  file(COPY_FILE ${WORK}/zeros.json.gz ${WORK}/bomb/RTPS.json.gz)
+  tool(${SUITE} --max-input-size 1048576 --coverage ${WORK}/bomb)
+  expect("gte-suite --coverage of a gzip bomb" 2 ERR "^gte-suite: ${WORK}/bomb/RTPS.json.gz inflates to more than 1048576")
+endif()
+if(CHECK AND SUITE) # the checker reads gzip where zlib is, as gte-suite is built
+  tool(${CHECK} --max-input-size 1048576 --jobs 1 --suite ${WORK}/zeros.json.gz ${ADAPTER})
+  expect("gte-check --suite of a gzip bomb" 2 ERR "^gte-check: ${WORK}/${inflated}")
+endif()
+foreach(value 0 -1 12x)
+  tool(${REPLAY} --max-input-size ${value} ${GOLDEN})
+  expect("gte-replay --max-input-size ${value}" 2 ERR
+         "^gte-replay: --max-input-size needs a number of bytes above 0, not '${value}'\n$")
+endforeach()
