@@ -42,3 +42,5 @@ set(PSX_GTE_EMULATED_CASES 250000 CACHE STRING
     "Property and differential test cases under qemu, instead of a million: a quarter of the coverage, in reach of CI's time")
 option(PSX_GTE_SELFTEST_OWN_SINCOS "The self-test takes sin and cos from its own routine (GNU ld --wrap): for emulators that cannot run the C library's"
        OFF)
+option(PSX_GTE_HDL_TESTS "Run the example HDL core's benches under Verilator and Icarus Verilog and synthesize it with yosys (the hdl preset): needs all three"
+       OFF)
