@@ -4,7 +4,9 @@
 // cases: every line of a memh file (+memh=FILE, CASES lines), then +random=N cases
 // (default 10,000) drawn from +seed=S (default 1). One report line per case that
 // differs, a last line with the counts; exit status 1 when any differs. +fault=N
-// plants the core's mistake N. Built with Verilator (docs/hdl.md):
+// plants the core's mistake N. +captures=FILE also writes each case that differs
+// in the capture format, with the model's reads, for gte-check --captures to
+// shrink through an adapter of the design (docs/hdl.md). Built with Verilator:
 //   build: verilator --binary -GCASES=N psx_gte_pkg.sv psx_gte_dpi.sv gte_core.sv bench_dpi.sv psx_gte_dpi.c ...
 module bench_dpi;
   parameter int CASES = 1;
@@ -18,6 +20,7 @@ module bench_dpi;
 
   psx_gte_pkg::memh_word_t mem[0:CASES-1];
   chandle model;
+  int captures = 0;  // +captures=FILE: its descriptor
   int differing = 0, file_mismatches = 0, cases = 0;
   logic [31:0] rng;  // xorshift32
 
@@ -41,6 +44,19 @@ module bench_dpi;
       default: edgy = any;
     endcase
   endfunction
+
+  // A case in the capture format: the writes as made, the command, the model's reads.
+  task automatic write_capture(input string what, input string line, input logic [31:0] written[64],
+                               input logic [31:0] w);
+    $fdisplay(captures, "-------------- GTE 0x%02x %s (bench_dpi)", w[5:0], mnemonic(w[5:0]));
+    $fdisplay(captures, "Test %0d\n# %s: %s", differing, what, line);
+    for (int i = 0; i < 64; i++) $fdisplay(captures, "> r[%0d] = 0x%08x", memh_order(i), written[i]);
+    $fdisplay(captures, "GTE 0x%02x %s (sf=%0d, lm=%0d, tx=%0d, vx=%0d, mx=%0d, word=0x%08x)", w[5:0], mnemonic(w[5:0]),
+              w[psx_gte_pkg::SF_SHIFT], w[psx_gte_pkg::LM_SHIFT], w[psx_gte_pkg::CV_SHIFT+:2],
+              w[psx_gte_pkg::V_SHIFT+:2], w[psx_gte_pkg::MX_SHIFT+:2], w);
+    for (int i = 0; i < 64; i++) $fdisplay(captures, "< r[%0d] = 0x%08x", i, psx_gte_dpi::psx_gte_dpi_read(model, i));
+    $fdisplay(captures, "");
+  endtask
 
   // Runs one case on both; `expected` (from the file) is what the model must read after it.
   task automatic check_case(input string what, input logic [31:0] written[64], input logic [31:0] w,
@@ -66,6 +82,7 @@ module bench_dpi;
     if (line.len() != 0) begin
       differing++;
       $display("%s %s: %s", what, psx_gte_dpi::psx_gte_dpi_disassemble(model, w), line);
+      if (captures != 0) write_capture(what, line, written, w);
     end
     for (int i = 0; from_file && i < 64; i++)
       if (psx_gte_dpi::psx_gte_dpi_read(model, i) != expected[i]) begin
@@ -91,6 +108,10 @@ module bench_dpi;
       fault = 2'(fault_number);
     end
     model = psx_gte_dpi::psx_gte_dpi_new();
+    if ($value$plusargs("captures=%s", file)) begin
+      captures = $fopen(file, "w");
+      if (captures == 0) $fatal(1, "cannot write %s", file);
+    end
 
     if ($value$plusargs("memh=%s", file)) begin
       $readmemh(file, mem);
@@ -113,6 +134,7 @@ module bench_dpi;
     end
 
     psx_gte_dpi::psx_gte_dpi_free(model);
+    if (captures != 0) $fclose(captures);
     if (differing != 0 || file_mismatches != 0)
       $fatal(1, "FAILED: %0d of %0d cases differ (%0d from the file, %0d random); %0d differ from the file",
              differing, cases, cases - random_cases, random_cases, file_mismatches);

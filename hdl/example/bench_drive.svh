@@ -82,3 +82,19 @@ endfunction
 function automatic logic [5:0] memh_order(input int i);  // no package typedef: Icarus 11 fails on one returned
   memh_order = psx_gte_pkg::MEMH_WRITE_ORDER[6*i+:6];
 endfunction
+
+// A NUL-padded name from psx_gte_pkg, without its padding.
+function automatic string unpadded(input logic [127:0] name);
+  string s;
+  s = "";
+  for (int i = 15; i >= 0; i--) if (name[8*i+:8] != 8'h0) s = $sformatf("%s%c", s, name[8*i+:8]);
+  unpadded = s;
+endfunction
+
+// An opcode's mnemonic ("UNRECOGNISED" for the opcodes that run no command).
+function automatic string mnemonic(input logic [5:0] opcode);
+  string name;  // not the function's own variable, which Icarus 11 reads back empty
+  name = unpadded({64'h0, psx_gte_pkg::COMMAND_NAMES[64*opcode+:64]});
+  if (name.len() == 0) name = "UNRECOGNISED";
+  mnemonic = name;
+endfunction

@@ -15,14 +15,6 @@ module bench_memh;
   psx_gte_pkg::memh_word_t mem[0:CASES-1];
   logic [31:0] expected[64];  // the line's reads
 
-  // A NUL-padded name from psx_gte_pkg, without its padding.
-  function automatic string unpadded(input logic [127:0] name);
-    string s;
-    s = "";
-    for (int i = 15; i >= 0; i--) if (name[8*i+:8] != 8'h0) s = $sformatf("%s%c", s, name[8*i+:8]);
-    unpadded = s;
-  endfunction
-
   function automatic string register_name(input int r);
     if (r < psx_gte_pkg::CONTROL_BASE)
       register_name = unpadded({64'h0, psx_gte_pkg::DATA_REGISTER_NAMES[64*r+:64]});
@@ -84,8 +76,7 @@ module bench_memh;
         line = $sformatf("%s%sbusy for %0d clocks, ours %0d", line, separator(line), clocks, cycles);
       if (line.len() != 0) begin
         differing++;
-        $display("%s case %0d %s: %s", file, c + 1,
-                 unpadded({64'h0, psx_gte_pkg::COMMAND_NAMES[64*w[5:0]+:64]}), line);
+        $display("%s case %0d %s: %s", file, c + 1, mnemonic(w[5:0]), line);
       end
     end
     if (differing != 0) $fatal(1, "FAILED: %0d of %0d cases differ", differing, CASES);
