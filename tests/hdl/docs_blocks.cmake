@@ -4,6 +4,7 @@
 # with $HOME a folder of its own. Both benches must pass, yosys report its
 # cells, gte-check find no difference.
 #   DOC, SOURCE_DIR, BINARY_DIR, WORK
+include(${CMAKE_CURRENT_LIST_DIR}/../fenced_block.cmake)
 file(READ "${DOC}" doc)
 file(REMOVE_RECURSE "${WORK}")
 foreach(where IN ITEMS "build tree" "install")
@@ -13,16 +14,7 @@ foreach(where IN ITEMS "build tree" "install")
     file(CREATE_LINK "${SOURCE_DIR}/${link}" "${folder}/${link}" SYMBOLIC)
   endforeach()
   file(CREATE_LINK "${BINARY_DIR}" "${folder}/build/default" SYMBOLIC)
-  string(FIND "${doc}" "<!-- hdl: ${where} -->\n```sh\n" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "docs/hdl.md has no block after <!-- hdl: ${where} -->")
-  endif()
-  string(SUBSTRING "${doc}" ${at} -1 block)
-  string(FIND "${block}" "```sh\n" open)
-  math(EXPR open "${open} + 6")
-  string(SUBSTRING "${block}" ${open} -1 block)
-  string(FIND "${block}" "```" close)
-  string(SUBSTRING "${block}" 0 ${close} block)
+  fenced_block("${doc}" "<!-- hdl: ${where} -->" block)
   file(WRITE "${folder}/block.sh" "set -e\n${block}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${folder}/home" sh "${folder}/block.sh"
                   WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
