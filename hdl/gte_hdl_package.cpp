@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,10 @@ class Package {
 // (which %s prints as spaces: benches drop them).
 std::string name_entry(const char *name, int chars) {
     const int length = name != nullptr ? static_cast<int>(std::strlen(name)) : 0;
+    if (length > chars) { // a new name longer than its field: widen the field, and the benches that read it
+        std::fprintf(stderr, "gte_hdl_package: %s is longer than its %d characters\n", name, chars);
+        std::exit(1);
+    }
     const int pad = 8 * (chars - length);
     if (length == 0)
         return std::to_string(8 * chars) + "'h0";
@@ -151,17 +156,20 @@ std::string package_text() {
     PSX_GTE_COMMAND_FIELDS(PSX_GTE_HDL_FIELD_)
 #undef PSX_GTE_HDL_FIELD_
     p.line("// MVMVA's operands, by the value of their field.");
-    n = 0;
-#define PSX_GTE_HDL_OPERAND_(name) p.number(prefix + #name, n++);
-    std::string prefix = "MX_";
-    PSX_GTE_MVMVA_MATRICES(PSX_GTE_HDL_OPERAND_)
-    n = 0;
-    prefix = "V_";
-    PSX_GTE_MVMVA_VECTORS(PSX_GTE_HDL_OPERAND_)
-    n = 0;
-    prefix = "CV_";
-    PSX_GTE_MVMVA_TRANSLATIONS(PSX_GTE_HDL_OPERAND_)
-#undef PSX_GTE_HDL_OPERAND_
+    std::vector<const char *> names;
+#define PSX_GTE_HDL_NAME_(name) names.push_back(#name);
+    const auto operands = [&](const std::string &prefix) {
+        for (size_t value = 0; value < names.size(); ++value)
+            p.number(prefix + names[value], static_cast<long>(value));
+        names.clear();
+    };
+    PSX_GTE_MVMVA_MATRICES(PSX_GTE_HDL_NAME_)
+    operands("MX_");
+    PSX_GTE_MVMVA_VECTORS(PSX_GTE_HDL_NAME_)
+    operands("V_");
+    PSX_GTE_MVMVA_TRANSLATIONS(PSX_GTE_HDL_NAME_)
+    operands("CV_");
+#undef PSX_GTE_HDL_NAME_
 
     p.line();
     p.line("// Opcodes; the other 42 only clear FLAG. CYCLES_x: CPU cycles the coprocessor is busy;");
@@ -171,6 +179,10 @@ std::string package_text() {
         psx_gte_command_info info;
         const bool known = psx_gte_describe_command(op, &info) != 0;
         mnemonics[op] = name_entry(known ? info.mnemonic : nullptr, NAME_CHARS);
+        if (psx_gte_command_cycles(op) > 0xFF) { // COMMAND_CYCLES and the example's counter hold 8 bits
+            std::fprintf(stderr, "gte_hdl_package: opcode 0x%02x takes more than 255 cycles\n", op);
+            std::exit(1);
+        }
         cycles[op] = "8'd" + std::to_string(psx_gte_command_cycles(op));
         if (!known)
             continue;

@@ -24,8 +24,8 @@ enum {
     REGISTERS = 32,
     ALL_REGISTERS = 2 * REGISTERS,
     FLAG_R = REGISTERS + PSX_GTE_FLAG,
-    /* The longest line: 63 registers of 8-character names at 44 characters each,
-     * FLAG with its 20 named bits, "bits 0-11" and both words. */
+    /* The longest line, every register differing, is 2,772 characters (a test
+     * builds it): 63 registers at 44 at most, FLAG with its 20 names, "0-11", both words. */
     TEXT_SIZE = 4096
 };
 
