@@ -1,8 +1,7 @@
 # gte-vectors --format memh and gte-suite --to-memh (when SUITE is given) write
 # files that gte_memh_replay replays clean from what each file says of itself;
-# one flipped result digit is found and named; and what is no memh file, or no
+# one flipped result bit is found and named; and what is no memh file, or no
 # command file, is refused with status 2 and a line that names it.
-string(REPLACE "|" ";" emulator "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
