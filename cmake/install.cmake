@@ -2,8 +2,8 @@
 # psx_gte::psx_gte (and psx_gte::psx_gte_check, the conformance checker's
 # library, with the support libraries a static one links with, and
 # psx_gte::psx_gte_pic, the model compiled position-independent for gte-check
-# adapters that call it), pkg-config files (psx_gte, psx_gte_pic) and (when
-# built) the tools.
+# adapters that call it), pkg-config files (psx_gte, psx_gte_pic), the HDL
+# files and (when built) the tools.
 include(CMakePackageConfigHelpers)
 
 set(psx_gte_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/psx_gte)
@@ -54,6 +54,13 @@ foreach(name IN LISTS psx_gte_pc_names)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${PROJECT_BINARY_DIR}/${name}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${psx_gte_pc_dir})
 endforeach()
+
+# The HDL files (docs/hdl.md): the package, the DPI-C bridge, and the example core
+# with its benches and gte-check adapter, in share/psx_gte/hdl.
+install(FILES ${PROJECT_SOURCE_DIR}/hdl/psx_gte_pkg.sv ${PROJECT_SOURCE_DIR}/hdl/psx_gte_dpi.sv
+              ${PROJECT_SOURCE_DIR}/hdl/psx_gte_dpi.c ${PROJECT_SOURCE_DIR}/hdl/psx_gte_dpi.h
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/psx_gte/hdl)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/hdl/example/ DESTINATION ${CMAKE_INSTALL_DATADIR}/psx_gte/hdl/example)
 
 foreach(tool IN ITEMS gte-replay gte-evidence gte-vectors gte-suite gte-check gte-capture-exe test_gte)
   if(TARGET ${tool})

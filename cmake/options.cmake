@@ -44,3 +44,5 @@ option(PSX_GTE_SELFTEST_OWN_SINCOS "The self-test takes sin and cos from its own
        OFF)
 option(PSX_GTE_CAPTURE_EXE_TESTS "Run the console program of gte-capture-exe under unicorn and check its code with binutils' objdump (libunicorn-dev, binutils-mipsel-linux-gnu): CI's capture-exe job"
        OFF)
+option(PSX_GTE_HDL_TESTS "Run the example HDL core's benches under Verilator and Icarus Verilog and synthesize it with yosys (the hdl preset): needs all three"
+       OFF)

@@ -7,6 +7,7 @@
 //   gte-suite --from-captures FILE --out DIR
 //   gte-suite --coverage DIR
 //   gte-suite --to-captures FILE
+//   gte-suite --to-memh FILE
 //
 // The same seed, count, format and generator give the same bytes (with one zlib version).
 #include "support/capture_format.h"
@@ -15,6 +16,7 @@
 #include "support/capture_cases.h"
 #include "support/gzip.h"
 #include "support/input_file.h"
+#include "support/memh.h"
 #include "support/progress.h"
 #include "support/sha256.h"
 #include "support/suite.h"
@@ -45,7 +47,8 @@ int usage(FILE *to = stderr) {
                  "       gte-suite --from-captures FILE --out DIR\n"
                  "       gte-suite --coverage DIR\n"
                  "       gte-suite --to-captures FILE\n"
-                 "  The three that read take [--max-input-size BYTES], the most read from one input\n"
+                 "       gte-suite --to-memh FILE\n"
+                 "  The four that read take [--max-input-size BYTES], the most read from one input\n"
                  "  (default 268435456).\n"
                  "  --out writes the test suite into DIR, format 2 unless --format 1: a FILE.json.gz per command,\n"
                  "  unrecognised.json.gz (format 2), registers.json.gz, divider.json.gz, and with format 2\n"
@@ -56,6 +59,7 @@ int usage(FILE *to = stderr) {
                  "  case is damaged).\n"
                  "  --coverage prints what the command files of DIR reach, and each floor they miss.\n"
                  "  --to-captures prints a command or register-move file in the capture format.\n"
+                 "  --to-memh prints a format 2 command file as memh lines for HDL testbenches (docs/hdl.md).\n"
                  "  Exit status: 0 done, 1 a file not written or a floor missed, 2 bad input (a damaged\n"
                  "  capture case among it).\n",
                  SUITE_DEFAULT_CASES, static_cast<unsigned long long>(SUITE_DEFAULT_SEED));
@@ -264,10 +268,31 @@ int to_captures(const char *path, uint64_t limit) {
     return std::fflush(stdout) == 0 ? DONE : fail("cannot write standard output", FAILED);
 }
 
+int to_memh(const char *path, uint64_t limit) {
+    SuiteRead file;
+    std::string error;
+    if (!read_suite_file(path, limit, file, error))
+        return fail(error, BAD_INPUT);
+    if (file.kind != SuiteRead::command)
+        return fail(std::string(path) + ": a \"" + (file.kind == SuiteRead::divider ? "divider" : "registers") +
+                        "\" file has no memh form: memh holds command files only",
+                    BAD_INPUT);
+    if (file.write_order != SUITE_V2_WRITE_ORDER)
+        return fail(std::string(path) + ": format " + std::to_string(file.format) +
+                        " writes its registers in another order than memh's (suite/v2's): convert a format 2 file",
+                    BAD_INPUT);
+    binary_stdout();
+    std::printf("%s// %s: %zu cases\n", memh_layout_line().c_str(), std::filesystem::path(path).filename().string().c_str(),
+                file.cases.size());
+    for (const SuiteCase &c : file.cases)
+        std::fputs(memh_line(c.initial, c.word, c.final_reads).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? DONE : fail("cannot write standard output", FAILED);
+}
+
 int run(int argc, char **argv) {
     unsigned long long seed = SUITE_DEFAULT_SEED, cases = SUITE_DEFAULT_CASES, format = 2;
     uint64_t limit = DEFAULT_MAX_INPUT;
-    const char *out = nullptr, *captures = nullptr, *measure = nullptr, *convert = nullptr;
+    const char *out = nullptr, *captures = nullptr, *measure = nullptr, *convert = nullptr, *memh = nullptr;
     bool chosen = false; // a seed, a count or a format given
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
@@ -285,6 +310,8 @@ int run(int argc, char **argv) {
             measure = value;
         } else if (std::strcmp(arg, "--to-captures") == 0) {
             convert = value;
+        } else if (std::strcmp(arg, "--to-memh") == 0) {
+            memh = value;
         } else if (std::strcmp(arg, "--seed") == 0) {
             if (!parse_number(value, ~0ull, seed))
                 return usage();
@@ -302,13 +329,17 @@ int run(int argc, char **argv) {
         }
         chosen |= std::strcmp(arg, "--seed") == 0 || std::strcmp(arg, "--cases") == 0 || std::strcmp(arg, "--format") == 0;
     }
-    const int modes = (out != nullptr && captures == nullptr) + (captures != nullptr) + (measure != nullptr) + (convert != nullptr);
-    if (modes != 1 || (captures != nullptr && (out == nullptr || chosen)) || ((measure != nullptr || convert != nullptr) && (out != nullptr || chosen)))
+    const bool reads_one = measure != nullptr || convert != nullptr || memh != nullptr; // a mode that takes nothing else
+    const int modes = (out != nullptr && captures == nullptr) + (captures != nullptr) + (measure != nullptr) + (convert != nullptr) +
+                      (memh != nullptr);
+    if (modes != 1 || (captures != nullptr && (out == nullptr || chosen)) || (reads_one && (out != nullptr || chosen)))
         return usage();
     if (measure != nullptr)
         return coverage(measure, limit);
     if (convert != nullptr)
         return to_captures(convert, limit);
+    if (memh != nullptr)
+        return to_memh(memh, limit);
 
     if (captures != nullptr)
         return from_captures(captures, out, limit);

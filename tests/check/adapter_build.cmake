@@ -4,6 +4,7 @@
 # run as written by sh in a folder where build/default is this build tree,
 # examples/ the checkout's and $HOME a folder of its own.
 #   DOC, SOURCE_DIR, BINARY_DIR, WORK
+include(${CMAKE_CURRENT_LIST_DIR}/../fenced_block.cmake)
 file(READ "${DOC}" doc)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/build" "${WORK}/home")
@@ -11,16 +12,7 @@ file(CREATE_LINK "${SOURCE_DIR}/examples" "${WORK}/examples" SYMBOLIC)
 file(CREATE_LINK "${BINARY_DIR}" "${WORK}/build/default" SYMBOLIC)
 
 foreach(where IN ITEMS "build tree" "install")
-  string(FIND "${doc}" "<!-- adapter build: ${where} -->\n```sh\n" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "docs/conformance.md has no block after <!-- adapter build: ${where} -->")
-  endif()
-  string(SUBSTRING "${doc}" ${at} -1 block)
-  string(FIND "${block}" "```sh\n" open)
-  math(EXPR open "${open} + 6")
-  string(SUBSTRING "${block}" ${open} -1 block)
-  string(FIND "${block}" "```" close)
-  string(SUBSTRING "${block}" 0 ${close} block)
+  fenced_block("${doc}" "<!-- adapter build: ${where} -->" block)
   file(WRITE "${WORK}/${where}.sh" "set -e\n${block}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${WORK}/home" sh "${WORK}/${where}.sh"
                   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -7,14 +7,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(run expected_status)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "${ARGN}: status ${status}, expected ${expected_status}\n${output}${errors}")
-  endif()
-  set(output "${output}" PARENT_SCOPE)
-  set(errors "${errors}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_expecting.cmake)
 
 run(0 ${TOOL} --coverage ${V2})
 if(NOT output MATCHES "\nEvery floor met\\.\n$" OR NOT output MATCHES "\nRTPS +[0-9]+ ")

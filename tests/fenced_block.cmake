@@ -1,0 +1,15 @@
+# fenced_block(DOC_TEXT MARKER OUT): the ```sh block that follows the line MARKER
+# in a page's text, without its fences, into OUT; stops the test when there is none.
+function(fenced_block text marker out)
+  string(FIND "${text}" "${marker}\n```sh\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no ```sh block after ${marker}")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 block)
+  string(FIND "${block}" "```sh\n" open)
+  math(EXPR open "${open} + 6")
+  string(SUBSTRING "${block}" ${open} -1 block)
+  string(FIND "${block}" "```" close)
+  string(SUBSTRING "${block}" 0 ${close} block)
+  set(${out} "${block}" PARENT_SCOPE)
+endfunction()

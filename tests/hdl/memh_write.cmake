@@ -1,0 +1,11 @@
+# gte-suite --to-memh of each of FILES (joined by |), one after another into OUTPUT.
+string(REPLACE "|" ";" files "${FILES}")
+set(text "")
+foreach(file IN LISTS files)
+  execute_process(COMMAND ${TOOL} --to-memh ${file} OUTPUT_VARIABLE memh ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gte-suite --to-memh ${file} (${status}): ${errors}")
+  endif()
+  string(APPEND text "${memh}")
+endforeach()
+file(WRITE ${OUTPUT} "${text}")
