@@ -87,8 +87,12 @@ class Reader {
         case CaptureLine::write:
         case CaptureLine::read:
         case CaptureLine::command:
-            if (!open_)
-                return outside(n, "a register or command line outside a case (no Test line before it)");
+            if (!open_) { // a case's lines whose Test line is lost or damaged: they stand for that case
+                outside(n, "a register or command line outside a case (no Test line before it)");
+                strays_ += outside_.counts == 0;
+                outside_.counts = 1;
+                return true;
+            }
             if (sealed_)
                 damage(at_line(n, "a line after the case's checksum line"));
             case_.steps.push_back(l);
@@ -162,11 +166,16 @@ class Reader {
             if (file_line_seen_)
                 return outside(n, "a second checksum line of the file");
             file_line_seen_ = true;
-            if (sum.cases != cases_ || sum.crc != sums_.file()) {
+            if (const long seen = cases_ + strays_; sum.cases != seen || sum.crc != sums_.file()) {
                 group_ = NO_GROUP; // the file's, no group's
+                // Fewer cases than it counts, and lines that do not verify: whole cases lost between the others.
+                const long missing = sum.cases > seen && sum.crc != sums_.file() ? sum.cases - seen : 0;
                 outside(n, "the file's checksum line says " + std::to_string(sum.cases) + " cases, crc32 " + hex(sum.crc) +
-                               "; its " + std::to_string(cases_) + (cases_ == 1 ? " case gives " : " cases give ") +
-                               hex(sums_.file()));
+                               "; its " + std::to_string(seen) + (seen == 1 ? " case gives " : " cases give ") +
+                               hex(sums_.file()) +
+                               (missing == 0 ? "" : ": " + std::to_string(missing) + (missing == 1 ? " case" : " cases") +
+                                                        " missing"));
+                outside_.counts = missing;
                 return end_outside();
             }
             return true;
@@ -229,6 +238,7 @@ class Reader {
             outside_.line = n;
             outside_.group = group_;
             outside_.damage = why;
+            outside_.counts = 0; // damage of the file alone, until a register or command line shows a case's
         }
         return true;
     }
@@ -264,6 +274,7 @@ class Reader {
     CapturedCase outside_;
     CaptureChecksum sums_;
     long cases_ = 0;
+    long strays_ = 0; // stretches of lines outside any case that stand for a case
 };
 
 } // namespace
