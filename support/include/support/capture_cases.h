@@ -33,6 +33,8 @@ namespace psx::gte_support {
 // The first line of a capture file: whether every case reads all 64 registers back.
 inline constexpr const char *CAPTURE_HEADER_ALL = "# psx-gte-captures: read-backs all";
 inline constexpr const char *CAPTURE_HEADER_PARTIAL = "# psx-gte-captures: read-backs partial";
+// Whether a comment's text (after "#" and spaces) is a header line: each starts a new part of the file.
+inline bool capture_header_comment(const std::string &text) { return text.rfind("psx-gte-captures:", 0) == 0; }
 
 inline constexpr unsigned NO_GROUP = ~0u;
 
