@@ -195,10 +195,14 @@ int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, 
     if (status == PSX_GTE_CHECK_BAD_INPUT)
         return status;
     const int delivered = deliver(report, status, results, settings.show, out, summary);
-    if (report.damaged == 0 || delivered == PSX_GTE_CHECK_BAD_INPUT)
+    if (report.damaged_cases.empty() || delivered == PSX_GTE_CHECK_BAD_INPUT)
         return delivered;
-    out.message(report.source + ": " + count_of(report.damaged, "damaged case") + " (named in the report), not run: "
-                "the file cannot vouch for " + (report.damaged == 1 ? "its" : "their") + " lines");
+    if (report.damaged == 0)
+        out.message(report.source + ": damaged outside its cases (named in the report): the file may not hold all it "
+                    "was sent with");
+    else
+        out.message(report.source + ": " + count_of(report.damaged, "damaged case") + " (named in the report), not run: "
+                    "the file cannot vouch for " + (report.damaged == 1 ? "its" : "their") + " lines");
     return PSX_GTE_CHECK_BAD_INPUT;
 }
 

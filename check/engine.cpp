@@ -254,6 +254,7 @@ int Engine::captures(const std::string &path, bool suite, ReportData &report) {
         const unsigned bit = cc.group <= psx::gte_support::DIVIDER ? cc.group : psx::gte_support::MOVES_GROUP;
         if (!cc.damage.empty()) { // its lines cannot be trusted: named, never run
             report.damaged_cases.push_back(cc.origin + ": " + cc.damage);
+            report.damaged += cc.counts;
             continue;
         }
         if (settings_.only.any() && !settings_.only.test(bit))
@@ -315,7 +316,6 @@ int Engine::captures(const std::string &path, bool suite, ReportData &report) {
     }
     report.source = path;
     report.no_reads = no_reads;
-    report.damaged = report.damaged_cases.size();
     finish(report, ReportData::captures);
     return findings_.empty() ? PSX_GTE_CHECK_SAME : PSX_GTE_CHECK_DIFFERENT;
 }

@@ -63,8 +63,9 @@ bool parse_captures(std::istream &in, const std::string &path, uint64_t limit, s
         CaptureCase &cc = cases.emplace_back();
         cc.group = c.group == psx::gte_support::NO_GROUP ? psx::gte_support::MOVES_GROUP : c.group;
         cc.c.row = cc.group >= psx::gte_support::MOVES_GROUP ? ROW_MOVES : row_of(cc.group);
-        cc.origin = c.where();
+        cc.origin = c.counts == 0 ? c.where() + ", outside its cases" : c.where();
         cc.damage = std::move(c.damage);
+        cc.counts = static_cast<uint64_t>(c.counts);
         for (const CaptureLine &l : c.steps) {
             if (l.kind == CaptureLine::write) {
                 cc.c.ops.push_back(write_register(l.reg, l.value));

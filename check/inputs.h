@@ -28,6 +28,7 @@ struct CaptureCase {
     unsigned group = 0;            // the group header's opcode (0x40: register moves)
     std::string origin;            // "Test 17 (line 2345)"
     std::string damage;            // a damaged case (support/capture_cases.h): why; not run
+    uint64_t counts = 1;           // damaged: the file's cases it stands for (0: damage of the file alone)
 };
 
 // False with a one-line `error` naming the line when the file cannot be

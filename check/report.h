@@ -62,7 +62,7 @@ struct ReportData {
     uint64_t wide_divisions = 0; // divider differences above 0xFFFF: not findings
     uint64_t no_reads = 0;       // captures: cases without a read-back, not run
     uint64_t damaged = 0;        // captures: damaged cases (support/capture_cases.h), not run
-    std::vector<std::string> damaged_cases; // each, "Test 17 (line 2345): line 2350: why"
+    std::vector<std::string> damaged_cases; // each, "Test 17 (line 2345): line 2350: why"; damage of the file too
     uint64_t planned = 0;        // the cases meant to run (UNLIMITED: until the time is up)
     bool out_of_time = false;
     std::vector<FindingReport> findings; // in the report's order

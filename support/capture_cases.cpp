@@ -10,44 +10,6 @@
 namespace psx::gte_support {
 namespace {
 
-// "crc32 0x0badcafe" or "cases 12 crc32 0x0badcafe": a checksum comment's text.
-struct ChecksumLine {
-    enum Kind { none, of_case, of_file, malformed } kind = none;
-    long cases = 0;
-    uint32_t crc = 0;
-};
-
-bool hex8(const std::string &text, size_t at, uint32_t &out) {
-    if (text.size() != at + 10 || text.compare(at, 2, "0x") != 0)
-        return false;
-    out = 0;
-    for (size_t i = at + 2; i < text.size(); ++i) {
-        const char c = text[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0)
-            return false;
-        out = out << 4 | static_cast<uint32_t>(d);
-    }
-    return true;
-}
-
-// A comment is a checksum line when it starts as one ("crc32 0x", "cases N crc32"); other comments may say anything.
-ChecksumLine checksum_line(const std::string &text) {
-    ChecksumLine out;
-    if (text == "crc32" || text.rfind("crc32 0x", 0) == 0) {
-        out.kind = hex8(text, 6, out.crc) ? ChecksumLine::of_case : ChecksumLine::malformed;
-    } else if (text.rfind("cases ", 0) == 0) {
-        size_t at = 6;
-        while (at < text.size() && at < 16 && text[at] >= '0' && text[at] <= '9')
-            out.cases = out.cases * 10 + (text[at++] - '0');
-        if (at == 6 || text.compare(at, 6, " crc32") != 0)
-            return ChecksumLine{}; // "# cases where IR1 saturates": a comment
-        out.kind = text.compare(at, 7, " crc32 ") == 0 && hex8(text, at + 7, out.crc) ? ChecksumLine::of_file
-                                                                                     : ChecksumLine::malformed;
-    }
-    return out;
-}
-
 std::string hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(v));
@@ -87,8 +49,12 @@ class Reader {
         case CaptureLine::write:
         case CaptureLine::read:
         case CaptureLine::command:
-            if (!open_)
-                return outside(n, "a register or command line outside a case (no Test line before it)");
+            if (!open_) { // a case's lines whose Test line is lost or damaged: they stand for that case
+                outside(n, "a register or command line outside a case (no Test line before it)");
+                strays_ += outside_.counts == 0;
+                outside_.counts = 1;
+                return true;
+            }
             if (sealed_)
                 damage(at_line(n, "a line after the case's checksum line"));
             case_.steps.push_back(l);
@@ -120,7 +86,7 @@ class Reader {
 
   private:
     bool comment(const CaptureLine &l, const std::string &raw, long n) {
-        if (l.comment_text.rfind("psx-gte-captures:", 0) == 0) {
+        if (capture_header_comment(l.comment_text)) {
             if (!end_case() || !end_outside() || !end_part(n))
                 return false;
             *this = Reader(take_);
@@ -133,16 +99,16 @@ class Reader {
                                       CAPTURE_HEADER_PARTIAL + "\"");
             return true;
         }
-        const ChecksumLine sum = checksum_line(l.comment_text);
+        const ChecksumComment sum = checksum_comment(l.comment_text);
         switch (sum.kind) {
-        case ChecksumLine::none:
+        case ChecksumComment::none:
             if (open_)
                 pending_.push_back(raw);
             last_was_read_ = false;
             return true;
-        case ChecksumLine::malformed:
+        case ChecksumComment::malformed:
             return open_ ? (damage(at_line(n, "a malformed checksum line")), true) : outside(n, "a malformed checksum line");
-        case ChecksumLine::of_case: {
+        case ChecksumComment::of_case: {
             if (!open_)
                 return outside(n, "a checksum line outside a case");
             if (!last_was_read_ || sealed_) {
@@ -156,17 +122,22 @@ class Reader {
                 damage(at_line(n, "the checksum " + hex(sum.crc) + " does not verify (its lines give " + hex(crc) + ")"));
             return true;
         }
-        case ChecksumLine::of_file:
+        case ChecksumComment::of_file:
             if (!end_case() || !end_outside())
                 return false;
             if (file_line_seen_)
                 return outside(n, "a second checksum line of the file");
             file_line_seen_ = true;
-            if (sum.cases != cases_ || sum.crc != sums_.file()) {
+            if (const long seen = cases_ + strays_; sum.cases != seen || sum.crc != sums_.file()) {
                 group_ = NO_GROUP; // the file's, no group's
+                // Fewer cases than it counts, and lines that do not verify: whole cases lost between the others.
+                const long missing = sum.cases > seen && sum.crc != sums_.file() ? sum.cases - seen : 0;
                 outside(n, "the file's checksum line says " + std::to_string(sum.cases) + " cases, crc32 " + hex(sum.crc) +
-                               "; its " + std::to_string(cases_) + (cases_ == 1 ? " case gives " : " cases give ") +
-                               hex(sums_.file()));
+                               "; its " + std::to_string(seen) + (seen == 1 ? " case gives " : " cases give ") +
+                               hex(sums_.file()) +
+                               (missing == 0 ? "" : ": " + std::to_string(missing) + (missing == 1 ? " case" : " cases") +
+                                                        " missing"));
+                outside_.counts = missing;
                 return end_outside();
             }
             return true;
@@ -229,6 +200,7 @@ class Reader {
             outside_.line = n;
             outside_.group = group_;
             outside_.damage = why;
+            outside_.counts = 0; // damage of the file alone, until a register or command line shows a case's
         }
         return true;
     }
@@ -264,6 +236,7 @@ class Reader {
     CapturedCase outside_;
     CaptureChecksum sums_;
     long cases_ = 0;
+    long strays_ = 0; // stretches of lines outside any case that stand for a case
 };
 
 } // namespace

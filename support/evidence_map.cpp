@@ -10,10 +10,14 @@ namespace {
 
 // A case replayed: its command runs, and the registers whose read-backs differ.
 void replay(const std::string &path, const CapturedCase &c, EvidenceMap &map) {
-    map.cases += 1;
-    UncountedCase note{path, c.where(), c.name, c.line, "moves", {}, c.damage};
+    UncountedCase note{path, c.where(), c.name, c.line, "moves", {}, c.damage, c.counts};
+    if (c.counts == 0) {
+        map.file_damage.push_back(std::move(note));
+        return;
+    }
+    map.cases += c.counts;
     if (c.damaged()) {
-        map.damaged += 1;
+        map.damaged += c.counts;
         map.damaged_cases.push_back(std::move(note));
         return;
     }

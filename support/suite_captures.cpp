@@ -41,13 +41,14 @@ bool plain_shape(const std::vector<CaptureLine> &steps, std::vector<uint32_t> &c
 } // namespace
 
 bool suite_from_captures(const std::string &path, uint64_t limit, std::vector<SuiteFile> &files, long &skipped,
-                         std::vector<std::string> &damaged, std::string &error) {
+                         std::vector<std::string> &damaged, long &damaged_cases, std::string &error) {
     std::map<std::string, SuiteFile> by_name;
-    skipped = 0;
+    skipped = damaged_cases = 0;
     damaged.clear();
     const auto take = [&](const CapturedCase &c) {
         if (c.damaged()) {
             damaged.push_back(c.where() + ": " + c.damage);
+            damaged_cases += c.counts;
             return true;
         }
         Registers initial, final_reads;

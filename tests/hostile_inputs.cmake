@@ -41,23 +41,37 @@ function(expect what expected)
   endif()
 endfunction()
 
-# The readers of capture files, each on FILE, expecting exit status 2 and,
-# from gte-replay, the line LINE (a regular expression) among DAMAGED ones.
-function(damaged what file line)
+# The readers of capture files, each on FILE, expecting exit status 2 and in
+# what each prints the patterns given (standard output, then error, where two).
+function(readers what file replay_out replay_err evidence_out check_out check_err suite_err)
   tool(${REPLAY} ${file})
-  expect("gte-replay, ${what}" 2 OUT "(^|\n)DAMAGED ${line}" "\ntotal +[0-9]+/[0-9]+, damaged [1-9]" ERR
-         "^gte-replay: [^\n]*: [0-9]+ damaged cases? \\(DAMAGED above\\)")
+  expect("gte-replay, ${what}" 2 OUT ${replay_out} ERR "${replay_err}")
   tool(${EVIDENCE} ${file})
-  expect("gte-evidence, ${what}" 2 OUT "\n[0-9]+ cases? (is|are) damaged: not counted" "\ndamaged: ${file} ")
+  expect("gte-evidence, ${what}" 2 OUT ${evidence_out})
   if(CHECK)
     tool(${CHECK} --jobs 1 --save ${WORK}/saved --captures ${file} ${ADAPTER})
-    expect("gte-check --captures, ${what}" 2 OUT "\ndamaged [0-9]+: not run" "\n  damaged: " ERR
-           "damaged cases? \\(named in the report\\), not run")
+    expect("gte-check --captures, ${what}" 2 OUT ${check_out} ERR "${check_err}")
   endif()
   if(SUITE)
     tool(${SUITE} --from-captures ${file} --out ${WORK}/from-captures)
-    expect("gte-suite --from-captures, ${what}" 2 ERR "damaged cases?: nothing written\n$")
+    expect("gte-suite --from-captures, ${what}" 2 ERR "${suite_err}")
   endif()
+endfunction()
+
+# A damaged case: gte-replay names it in the line LINE (a regular expression) among DAMAGED ones.
+function(damaged what file line)
+  readers("${what}" ${file} "(^|\n)DAMAGED ${line};\ntotal +[0-9]+/[0-9]+, damaged [1-9]"
+          "^gte-replay: [^\n]*: [0-9]+ damaged cases? \\(DAMAGED above\\)"
+          "\n[0-9]+ cases? (is|are) damaged: not counted;\ndamaged: ${file} " "\ndamaged [0-9]+: not run;\n  damaged: "
+          "damaged cases? \\(named in the report\\), not run" "damaged cases?: nothing written\n$")
+endfunction()
+
+# Damage of the file that stands for no case: named, counted in no case, exit status 2.
+function(file_damaged what file line)
+  readers("${what}" ${file} "(^|\n)DAMAGED ${line};\ntotal +[0-9]+/[0-9]+\n"
+          "^gte-replay: [^\n]*: damaged outside its cases \\(DAMAGED above\\)"
+          "\ndamaged outside its cases: ${file} line " "\n  damaged: line "
+          "damaged outside its cases \\(named in the report\\)" "damaged outside its cases: nothing written\n$")
 endfunction()
 
 # A file of LINES lines of TEXT (0-based: the first COUNT lines), then TAIL.
@@ -104,12 +118,40 @@ damaged("a value changed where the line still reads" ${WORK}/changed.log
         "0x06 NCLIP, Test 1 \\(line 3\\): line 133: the checksum 0xa3f973c5 does not verify")
 string(REPLACE "-------------- GTE 0x06 NCLIP" "-------------- GTE 0x1ff RTPS" wide "${golden}")
 file(WRITE ${WORK}/group-0x1ff.log "${wide}")
-damaged("a group line of opcode 0x1ff" ${WORK}/group-0x1ff.log
+file_damaged("a group line of opcode 0x1ff" ${WORK}/group-0x1ff.log
         "line 2: group header opcode 0x1ff out of range \\(0x00-0x3f a command, 0x40 register moves\\)")
 string(REPLACE "GTE 0x06 NCLIP (sf=" "GTE 0x06 RTPS (sf=" renamed "${golden}")
 file(WRITE ${WORK}/nclip-as-rtps.log "${renamed}")
 damaged("a command line of opcode 0x06 named RTPS" ${WORK}/nclip-as-rtps.log
         "0x06 NCLIP, Test 1 \\(line 3\\): line 68: opcode 0x06 is NCLIP, not RTPS")
+
+# The counts add up to the cases the file holds: a case lost whole between others is
+# missing, a garbled Test line makes its lines one damaged case, and the file's checksum
+# line that a damaged case explains adds none.
+string(FIND "${golden}" "-------------- GTE 0x2d AVSZ3" second)
+string(FIND "${golden}" "\n\n# cases 2" end)
+string(SUBSTRING "${golden}" 0 ${second} before)
+string(SUBSTRING "${golden}" ${end} -1 after)
+file(WRITE ${WORK}/case-lost.log "${before}${after}")
+damaged("a whole case lost" ${WORK}/case-lost.log
+        "line [0-9]+: the file's checksum line says 2 cases, crc32 0x4f983eda. its 1 case gives 0x[0-9a-f]+: 1 case missing\n")
+string(REPLACE "\nTest 2\n" "\nTst 2\n" garbled "${golden}")
+file(WRITE ${WORK}/test-line-garbled.log "${garbled}")
+damaged("a garbled Test line" ${WORK}/test-line-garbled.log "line 136: unrecognised line\n")
+foreach(shape changed case-lost test-line-garbled)
+  tool(${REPLAY} ${WORK}/${shape}.log)
+  expect("gte-replay, ${shape}: the counts" 2 OUT "\ntotal +1/1, damaged 1\n$")
+  tool(${EVIDENCE} --json - ${WORK}/${shape}.log)
+  expect("gte-evidence --json, ${shape}: the counts" 2 OUT "\"cases\":2,\"confirming\":1,\"differing\":0,\"damaged\":1,")
+  if(CHECK)
+    tool(${CHECK} --jobs 1 --save ${WORK}/saved --captures ${WORK}/${shape}.log ${ADAPTER})
+    expect("gte-check --captures, ${shape}: the counts" 2 OUT "\ndamaged 1: not run" "of 1 gives the recorded results; 1 damaged case not run\n")
+  endif()
+  if(SUITE)
+    tool(${SUITE} --from-captures ${WORK}/${shape}.log --out ${WORK}/from-captures)
+    expect("gte-suite --from-captures, ${shape}: the counts" 2 ERR ": 1 damaged case: nothing written\n$")
+  endif()
+endforeach()
 
 # --only: a group the file has not is refused, with those it has.
 tool(${REPLAY} --only UNR ${GOLDEN})

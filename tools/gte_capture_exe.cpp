@@ -12,6 +12,7 @@
 #include "capture_exe/program.h"
 
 #include "support/command_line.h"
+#include "support/input_file.h"
 #include "support/progress.h"
 
 #include <cstdio>
@@ -28,8 +29,9 @@ using namespace psx::capture_exe;
 
 namespace {
 
+using psx::gte_support::DEFAULT_MAX_INPUT;
+
 constexpr int DONE = 0, FAILED = 1, BAD_INPUT = 2;
-constexpr unsigned long long DEFAULT_MAX_INPUT = 256ull << 20;
 constexpr unsigned BAUD = 115200; // one start bit, eight data bits, one stop bit: ten bits a byte
 
 int usage(FILE *to = stderr) {
@@ -43,10 +45,10 @@ int usage(FILE *to = stderr) {
                  "  into NAME-1.exe, NAME-2.exe, ...\n"
                  "  --from-dump prints the log of that program's run, for the same FILE..., from a dump of\n"
                  "  the console's RAM from 0x80000000 (or of its records alone).\n"
-                 "  Inputs are read up to BYTES each (default %llu).\n"
+                 "  --max-input-size BYTES  the most read from each input (default %llu)\n"
                  "  Exit status: 0 done, 1 a file not written, 2 bad arguments, an input unreadable or\n"
                  "  refused, or a dump that does not verify.\n",
-                 DEFAULT_MAX_INPUT);
+                 static_cast<unsigned long long>(DEFAULT_MAX_INPUT));
     return to == stderr ? BAD_INPUT : DONE;
 }
 
@@ -115,10 +117,13 @@ int write_programs(const std::string &out, const CaseList &list) {
     return std::ferror(stdout) != 0 ? FAILED : DONE;
 }
 
-int print_from_dump(const std::string &dump_path, size_t max_bytes, const CaseList &list) {
+int print_from_dump(const std::string &dump_path, uint64_t max_bytes, const CaseList &list) {
     std::string bytes, error;
-    if (!read_bounded(dump_path, max_bytes, bytes, error))
-        return fail(error, BAD_INPUT);
+    {
+        psx::gte_support::ReadingFile reading(dump_path);
+        if (!psx::gte_support::read_input_file(dump_path, max_bytes, bytes, error))
+            return fail(error, BAD_INPUT);
+    }
     const std::vector<Program> programs = build_all(list, nullptr);
     DumpRecords found;
     if (!read_dump(std::vector<uint8_t>(bytes.begin(), bytes.end()), programs, found, error))
@@ -131,11 +136,9 @@ int print_from_dump(const std::string &dump_path, size_t max_bytes, const CaseLi
     return std::ferror(stdout) != 0 ? FAILED : DONE;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     std::string out, dump;
-    unsigned long long max_bytes = DEFAULT_MAX_INPUT;
+    uint64_t max_bytes = DEFAULT_MAX_INPUT;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
@@ -145,9 +148,9 @@ int main(int argc, char **argv) {
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--from-dump") == 0 && has_value && dump.empty()) {
             dump = argv[++i];
-        } else if (std::strcmp(argv[i], "--max-input-size") == 0 && has_value) {
-            if (!psx::gte_support::parse_number(argv[++i], ~0ull, max_bytes) || max_bytes == 0)
-                return fail(std::string("--max-input-size: \"") + argv[i] + "\" is no number of bytes", BAD_INPUT);
+        } else if (std::strcmp(argv[i], "--max-input-size") == 0) {
+            if (!psx::gte_support::max_input_option("gte-capture-exe", has_value ? argv[++i] : nullptr, max_bytes))
+                return BAD_INPUT;
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage();
         } else {
@@ -156,25 +159,23 @@ int main(int argc, char **argv) {
     }
     if (out.empty() == dump.empty() || files.empty())
         return usage();
-    const char *reading = files.front().c_str();
     try {
         CaseList list;
         std::string error;
-        for (const std::string &file : files) {
-            reading = file.c_str();
-            if (!read_case_files({file}, static_cast<size_t>(max_bytes), list, error))
-                return fail(error, BAD_INPUT);
-        }
-        reading = nullptr;
+        if (!read_case_files(files, max_bytes, list, error))
+            return fail(error, BAD_INPUT);
         if (list.cases.empty())
             return fail("no case in " + files.front() + (files.size() > 1 ? " ..." : ""), BAD_INPUT);
-        return out.empty() ? print_from_dump(dump, static_cast<size_t>(max_bytes), list) : write_programs(out, list);
+        return out.empty() ? print_from_dump(dump, max_bytes, list) : write_programs(out, list);
     } catch (const std::bad_alloc &) {
-        return fail(reading != nullptr ? std::string("out of memory while reading ") + reading : "out of memory while running",
-                    BAD_INPUT);
+        throw; // tool_main names the file being read
     } catch (const std::length_error &e) { // a case too large for the console
         return fail(e.what(), BAD_INPUT);
     } catch (const std::exception &e) {
         return fail(std::string("internal error: ") + e.what(), FAILED);
     }
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return psx::gte_support::tool_main("gte-capture-exe", argc, argv, run); }

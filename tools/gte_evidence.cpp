@@ -90,7 +90,19 @@ std::string json_text(const EvidenceMap &map, const std::vector<std::string> &fi
     }
     json.end_array().key("damaged_cases").begin_array();
     for (const UncountedCase &c : map.damaged_cases)
-        json.begin_object().key("file").value(c.file).key("case").value(c.where).key("damage").value(c.damage).end_object();
+        json.begin_object()
+            .key("file")
+            .value(c.file)
+            .key("case")
+            .value(c.where)
+            .key("cases")
+            .value(int64_t{c.cases})
+            .key("damage")
+            .value(c.damage)
+            .end_object();
+    json.end_array().key("file_damage").begin_array();
+    for (const UncountedCase &c : map.file_damage)
+        json.begin_object().key("file").value(c.file).key("line").value(int64_t{c.line}).key("damage").value(c.damage).end_object();
     json.end_array();
     json.key("commands").begin_array();
     for (const uint32_t op : RECOGNISED_OPCODES) {
@@ -220,6 +232,8 @@ int run(int argc, char **argv) {
                      map.damaged == 1 ? "its results" : "their results");
     for (const UncountedCase &c : map.damaged_cases)
         std::fprintf(notes, "damaged: %s %s: %s\n", c.file.c_str(), c.where.c_str(), c.damage.c_str());
+    for (const UncountedCase &c : map.file_damage)
+        std::fprintf(notes, "damaged outside its cases: %s %s: %s\n", c.file.c_str(), c.where.c_str(), c.damage.c_str());
     if (map.without_command != 0)
         std::fprintf(notes, "%s no command: register moves, not mapped\n",
                      (plural(map.without_command, "confirming case") + (map.without_command == 1 ? " runs" : " run")).c_str());
@@ -266,7 +280,7 @@ int run(int argc, char **argv) {
             }
         }
     }
-    return map.damaged != 0 ? 2 : map.differing != 0 ? 1 : 0;
+    return map.damaged != 0 || !map.file_damage.empty() ? 2 : map.differing != 0 ? 1 : 0;
 }
 
 } // namespace

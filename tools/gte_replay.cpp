@@ -38,9 +38,14 @@ class Replay {
     explicit Replay(const Selection &only) : only_(only) {}
 
     void take(const CapturedCase &c) {
+        progress_.update(++read_);
+        if (c.counts == 0) { // damage of the file, no case's: on its own line, counted in no group
+            file_damage_ += 1;
+            std::printf("DAMAGED %s: %s\n", c.where().c_str(), c.damage.c_str());
+            return;
+        }
         Group &g = groups_[c.group];
         g.label = group_label(c.group);
-        progress_.update(++read_);
         if (c.outside) { // no group can be told: it counts whatever --only says
             damaged(g, c);
             return;
@@ -97,6 +102,11 @@ class Replay {
                          damaged, damaged == 1 ? "" : "s", damaged == 1 ? "its" : "their");
             return 2;
         }
+        if (file_damage_ != 0) {
+            std::fprintf(stderr, "gte-replay: %s: damaged outside its cases (DAMAGED above): the file may not hold all "
+                                 "it was sent with\n", path);
+            return 2;
+        }
         if (cases == 0) {
             std::fprintf(stderr, "gte-replay: no case %s\n", no_reads_ != 0 ? "to compare" : "replayed");
             return 2;
@@ -108,7 +118,7 @@ class Replay {
     static std::string damaged_text(int n) { return n == 0 ? "" : ", damaged " + std::to_string(n); }
 
     void damaged(Group &g, const CapturedCase &c) {
-        g.damaged += 1;
+        g.damaged += static_cast<int>(c.counts);
         if (c.outside)
             std::printf("DAMAGED %s: %s\n", c.where().c_str(), c.damage.c_str());
         else
@@ -118,7 +128,8 @@ class Replay {
     Selection only_;
     std::map<unsigned, Group> groups_;
     long read_ = 0, selected_ = 0;
-    long no_reads_ = 0; // cases without read-backs
+    long no_reads_ = 0;    // cases without read-backs
+    long file_damage_ = 0; // damage outside any case that stands for no case
     Progress progress_{"gte-replay"};
 };
 

@@ -142,16 +142,18 @@ bool make_directory(const std::filesystem::path &dir) {
 
 int from_captures(const char *captures, const std::filesystem::path &dir, uint64_t limit) {
     std::vector<SuiteFile> files;
-    long skipped = 0;
+    long skipped = 0, damaged_cases = 0;
     std::vector<std::string> damaged;
     std::string error;
-    if (!suite_from_captures(captures, limit, files, skipped, damaged, error))
+    if (!suite_from_captures(captures, limit, files, skipped, damaged, damaged_cases, error))
         return fail(error, BAD_INPUT);
     for (const std::string &d : damaged)
         std::fprintf(stderr, "gte-suite: %s: damaged %s\n", captures, d.c_str());
     if (!damaged.empty())
-        return fail(std::string(captures) + ": " + std::to_string(damaged.size()) + " damaged case" +
-                        (damaged.size() == 1 ? "" : "s") + ": nothing written",
+        return fail(std::string(captures) + ": " +
+                        (damaged_cases == 0 ? std::string("damaged outside its cases")
+                                            : std::to_string(damaged_cases) + " damaged case" + (damaged_cases == 1 ? "" : "s")) +
+                        ": nothing written",
                     BAD_INPUT);
     if (!make_directory(dir))
         return FAILED;

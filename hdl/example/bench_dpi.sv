@@ -111,6 +111,7 @@ module bench_dpi;
     if ($value$plusargs("captures=%s", file)) begin
       captures = $fopen(file, "w");
       if (captures == 0) $fatal(1, "cannot write %s", file);
+      $fdisplay(captures, "# psx-gte-captures: read-backs all");  // each case reads all 64 back: one cut short is damaged
     end
 
     if ($value$plusargs("memh=%s", file)) begin

@@ -19,9 +19,12 @@
 // them. Every line that is none of these is reported by number; none is
 // skipped. A case is damaged, and not run, by such a line, by read-backs that
 // stop short of the 64 its text reads back (the header says so, or the first
-// case does) and by a checksum that does not verify: the rules of gte-replay
-// (docs/tools.md), but for a text's last line without a newline, which a box
-// of typed text has.
+// case does) and by a checksum that does not verify. Lines outside any case
+// that hold a register or command line (a damaged Test line and its orphans)
+// are one damaged case; cases that the "# cases" line counts and the text
+// lacks are missing, damaged too; other damage of the text adds no case: the
+// rules of gte-replay (docs/tools.md), but for a text's last line without a
+// newline, which a box of typed text has.
 import { commands, field, hex8, OPCODE_MASK, withField } from './names.js';
 
 const COMMENT = String.raw`(?:\s*#.*)?`; // a register or command line's trailing "# text"
@@ -123,11 +126,14 @@ function firstUnread(steps) {
 
 /**
  * The cases of a capture text and every malformed line:
- * { cases: [{ name, group, line, steps, errors }], errors: [{ line, message, text }] }.
+ * { cases: [{ name, group, line, steps, errors, counts }], errors: [{ line, message, text }] }.
  * A step is { kind: 'write' | 'read', r, value, line } or { kind: 'command', word, line }.
  * A malformed line inside a case is in that case's errors as well, and so is
  * what else damages the case (read-backs that stop short, a checksum that does
  * not verify); lines are numbered from 1, and spaces around a line are ignored.
+ * `counts` is the text's cases an entry stands for: 1, or for an entry with
+ * `outside` set (lines outside any case, cases missing by the text's count),
+ * how many; such an entry has no steps and is damaged.
  */
 export function parseCaptureText(text) {
   const cases = [];
@@ -136,7 +142,12 @@ export function parseCaptureText(text) {
   let current = null;
   // What the part of the text read so far promises (a header line starts a new part).
   let part = null;
-  const newPart = (rule) => { part = { rule, cases: 0, sums: false, fileSum: false, crc: 0, last: 0 }; };
+  const newPart = (rule) => { part = { rule, cases: 0, strays: 0, sums: false, fileSum: false, crc: 0, last: 0 }; };
+  // Lines outside any case since the last case, group or checksum line of the text: a case's when one is a register or command line.
+  let stray = null;
+  const endStray = () => { stray = null; };
+  const outsideEntry = (number, errors, counts) =>
+    ({ name: '', outside: true, group, line: number, steps: [], errors, counts });
   newPart('unstated');
   const lines = text.split('\n');
   const damage = (c, number, message) => {
@@ -174,12 +185,16 @@ export function parseCaptureText(text) {
       const e = { line: number, message, text: raw.length > 80 ? `${raw.slice(0, 77)}...` : raw };
       errors.push(e);
       if (current !== null) current.errors.push(e);
+      else if (stray === null) stray = { line: number, errors: [e], entry: null };
+      else stray.errors.push(e);
+      return e;
     };
     let sum;
     switch (parsed.kind) {
       case 'comment':
         if (HEADER.test(line)) {
           endPart(number);
+          endStray();
           if (raw === HEADER_ALL || raw === HEADER_PARTIAL) newPart(raw === HEADER_ALL ? 'all' : 'partial');
           else { newPart('unstated'); error(`a header line neither "${HEADER_ALL}" nor "${HEADER_PARTIAL}"`); }
         } else if ((sum = CASE_SUM.exec(line)) !== null) {
@@ -193,15 +208,23 @@ export function parseCaptureText(text) {
           }
         } else if ((sum = FILE_SUM.exec(line)) !== null) {
           endCase();
+          endStray();
           if (sum[2] === undefined || sum[3] !== '') error('a malformed checksum line');
           else if (part.fileSum) error('a second checksum line of the text');
           else {
             part.fileSum = true;
             const given = parseInt(sum[2], 16) >>> 0;
-            if (Number(sum[1]) !== part.cases || given !== part.crc) {
-              error(`the checksum line says ${sum[1]} cases, crc32 0x${hex8(given)}; its ${part.cases} ` +
-                `${part.cases === 1 ? 'case gives' : 'cases give'} 0x${hex8(part.crc)}`);
+            const seen = part.cases + part.strays;
+            const counted = Number(sum[1]);
+            if (counted !== seen || given !== part.crc) {
+              // Fewer cases than it counts, and lines that do not verify: whole cases lost between the others.
+              const missing = counted > seen && given !== part.crc ? counted - seen : 0;
+              const e = error(`the checksum line says ${sum[1]} cases, crc32 0x${hex8(given)}; its ${seen} ` +
+                `${seen === 1 ? 'case gives' : 'cases give'} 0x${hex8(part.crc)}` +
+                (missing === 0 ? '' : `: ${missing} ${missing === 1 ? 'case' : 'cases'} missing`));
+              if (missing > 0) cases.push(outsideEntry(number, [e], missing));
             }
+            endStray();
           }
         } else if (current !== null) {
           current.pending.push(raw);
@@ -214,19 +237,26 @@ export function parseCaptureText(text) {
         break;
       case 'group':
         endCase();
+        endStray();
         group = parsed.label;
         break;
       case 'test':
         endCase();
-        current = { name: parsed.name, group, line: number, steps: [], errors: [], pending: [raw], crc: 0, reads: 0, sealed: false, lastWasRead: false };
+        endStray();
+        current = { name: parsed.name, group, line: number, steps: [], errors: [], counts: 1, pending: [raw], crc: 0, reads: 0, sealed: false, lastWasRead: false };
         cases.push(current);
         if (part.fileSum) damage(current, number, 'a case after the text\'s checksum line (# cases ...)');
         break;
       case 'write':
       case 'read':
       case 'command':
-        if (current === null) {
+        if (current === null) { // a case's lines whose Test line is lost or damaged: they stand for that case
           error(`${parsed.kind} outside a case (no "Test" line before it)`);
+          if (stray.entry === null) {
+            stray.entry = outsideEntry(stray.line, stray.errors, 1);
+            cases.push(stray.entry);
+            part.strays += 1;
+          }
           break;
         }
         if (current.sealed) damage(current, number, 'a line after the case\'s checksum line');

@@ -12,7 +12,8 @@ const STATUS_TEXT = { match: 'match', differ: 'differs', empty: 'reads nothing',
 const MAX_ERRORS_SHOWN = 20;
 const MAX_NAMES_SHOWN = 6;
 
-const caseTitle = (c) => `${c.group ? `${c.group}, ` : ''}Test ${c.name} (line ${c.line})`;
+const caseTitle = (c) => (c.outside ? `line ${c.line}, outside any case${c.counts > 1 ? ` (${c.counts} cases)` : ''}`
+  : `${c.group ? `${c.group}, ` : ''}Test ${c.name} (line ${c.line})`);
 
 /** "2 cases: 1 match, 1 differs" for a list of statuses. */
 export function tally(statuses) {
@@ -163,7 +164,7 @@ export function createCasesPanel(panel, gte, { onOpen, currentAsCase, sample }) 
     const results = parsed.cases.map((c) => captureEntry(c, runCase(gte, c)));
     show(results.length === 0
       ? (parsed.errors.length > 0 ? 'No case could be read.' : 'No case in the text: a case starts with a "Test" line.')
-      : `${tally(results.map((r) => r.status))}.`, shown, results);
+      : `${tally(results.flatMap((r, i) => Array(parsed.cases[i].counts).fill(r.status)))}.`, shown, results);
   }
 
   $('case-run').addEventListener('click', run);

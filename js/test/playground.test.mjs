@@ -72,6 +72,32 @@ test('damage is its own verdict: a changed or lost line, read-backs cut short, a
   assert.match(parseCaptureText('Test 1\n< r[0] = 0x0\n# crc32 0x1234\n').cases[0].errors[0]?.message ?? '', /^a malformed checksum line/);
 });
 
+test('the counts add up to the cases the text holds: none made up by the checksum line, lost ones missing', async () => {
+  const gte = await createGte();
+  // [what, text, verdicts, the text's cases they stand for]
+  const lines = checksummed.split('\n');
+  const second = lines.indexOf('-------------- GTE 0x2d AVSZ3 (seed = 7)');
+  const fileSum = lines.findIndex((l) => l.startsWith('# cases'));
+  const shapes = [
+    ['a character lost in a value', lines.map((l, i) => (i === 49 ? l.slice(0, -1) : l)).join('\n'), ['damaged', 'match'], 2],
+    ['a line lost', lines.filter((_, i) => i !== 49).join('\n'), ['damaged', 'match'], 2],
+    ['a whole case lost', [...lines.slice(0, second), ...lines.slice(fileSum - 1)].join('\n'), ['match', 'damaged'], 2],
+    ['a garbled Test line', checksummed.replace('\nTest 2\n', '\nTst 2\n'), ['match', 'damaged'], 2],
+    ['a Test line lost', checksummed.replace('\nTest 2\n', '\n'), ['match', 'damaged'], 2],
+    ['a line outside a case that holds no case\'s', `junk\n\n${checksummed}`, ['match', 'match'], 2],
+  ];
+  for (const [what, text, verdicts, holds] of shapes) {
+    const { cases, errors } = parseCaptureText(text);
+    assert.deepEqual(cases.map((c) => runCase(gte, c).status), verdicts, what);
+    assert.equal(cases.reduce((n, c) => n + c.counts, 0), holds, what);
+    assert.ok(errors.length > 0, `${what}: named`);
+  }
+  const lost = parseCaptureText(shapes[2][1]).cases[1];
+  assert.equal(lost.outside, true);
+  assert.match(lost.errors[0].message, /^the checksum line says 2 cases, crc32 0x4f983eda; its 1 case gives 0x[0-9a-f]{8}: 1 case missing$/);
+  assert.match(parseCaptureText(shapes[3][1]).cases[1].errors[0].message, /^unrecognised line/);
+});
+
 test('group and command lines name their opcode as the writers do', () => {
   const cases = [
     ['-------------- GTE 0x1ff RTPS (seed = 1)', /^group header opcode 0x1ff out of range/],

@@ -1,42 +1,25 @@
 #include "capture_exe/case_list.h"
 
+#include "support/capture_cases.h"
+#include "support/capture_checksum.h"
 #include "support/capture_format.h"
+#include "support/input_file.h"
 #include "support/suite_v2.h"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
-#include <fstream>
 
 namespace psx::capture_exe {
 namespace {
 
 using gte_support::CaptureLine;
 
-bool hex_digits(const std::string &s, size_t from, size_t n) {
-    if (s.size() < from + n)
-        return false;
-    for (size_t i = from; i < from + n; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(s[i])))
-            return false;
-    return true;
-}
-
-// The lines a capture writer adds about read-backs (the file's header, each
-// case's checksum, the file's): they describe the file read, not the one printed.
+// The lines about the file read and its read-backs (header lines, checksum lines, as the
+// readers take them): the printed log has its own, and a copy would start a new part there
+// or fail to verify.
 bool about_read_backs(const std::string &comment) {
-    if (comment.rfind("psx-gte-captures:", 0) == 0)
-        return true;
-    if (comment.rfind("crc32 0x", 0) == 0 && comment.size() == 16 && hex_digits(comment, 8, 8))
-        return true;
-    if (comment.rfind("cases ", 0) != 0)
-        return false;
-    size_t p = 6;
-    while (p < comment.size() && std::isdigit(static_cast<unsigned char>(comment[p])))
-        ++p;
-    const std::string crc = " crc32 0x";
-    return p > 6 && comment.compare(p, crc.size(), crc) == 0 && comment.size() == p + crc.size() + 8 &&
-           hex_digits(comment, p + crc.size(), 8);
+    return gte_support::capture_header_comment(comment) ||
+           gte_support::checksum_comment(comment).kind != gte_support::ChecksumComment::none;
 }
 
 // Printable text and tabs: the program's templates take the bytes below 0x20 for themselves.
@@ -214,32 +197,11 @@ bool read_case_text(const std::string &text, const std::string &name, CaseList &
     return true;
 }
 
-bool read_bounded(const std::string &path, size_t max_bytes, std::string &out, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    out.clear();
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        if (out.size() + static_cast<size_t>(in.gcount()) > max_bytes) {
-            error = path + ": larger than " + std::to_string(max_bytes) + " bytes (--max-input-size)";
-            return false;
-        }
-        out.append(chunk, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
-
-bool read_case_files(const std::vector<std::string> &paths, size_t max_bytes, CaseList &out, std::string &error) {
+bool read_case_files(const std::vector<std::string> &paths, uint64_t max_bytes, CaseList &out, std::string &error) {
     for (const std::string &path : paths) {
+        gte_support::ReadingFile reading(path);
         std::string text;
-        if (!read_bounded(path, max_bytes, text, error) || !read_case_text(text, path, out, error))
+        if (!gte_support::read_input_file(path, max_bytes, text, error) || !read_case_text(text, path, out, error))
             return false;
     }
     return true;

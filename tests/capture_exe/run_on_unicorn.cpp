@@ -9,6 +9,7 @@
 #include "capture_exe/case_list.h"
 #include "capture_exe/map_file.h"
 #include "support/command_line.h"
+#include "support/input_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -90,7 +91,8 @@ int main(int argc, char **argv) {
     if (exe_path.empty())
         return usage();
     std::string exe_bytes, map, error;
-    if (!read_bounded(exe_path, 4u << 20, exe_bytes, error) || !read_bounded(exe_path + ".map", 16u << 20, map, error)) {
+    if (!psx::gte_support::read_input_file(exe_path, 4u << 20, exe_bytes, error) ||
+        !psx::gte_support::read_input_file(exe_path + ".map", 16u << 20, map, error)) {
         std::fprintf(stderr, "capture_exe_unicorn: %s\n", error.c_str());
         return 2;
     }

@@ -142,12 +142,18 @@ TEST(CaseList, WritesZeroFirstToRegistersACaseLeavesUnwritten) {
     EXPECT_EQ(c.writes, 64u);
 }
 
-TEST(CaseList, LeavesOutTheChecksumLinesOfTheFileItReads) {
+// Header and checksum lines as the readers take them, malformed ones too: the
+// printed log has its own, and a copy would start a new part there or damage a case.
+TEST(CaseList, LeavesOutTheHeaderAndChecksumLinesOfTheFileItReads) {
     const CaseList list = read_text("# psx-gte-captures: read-backs all\n# cases that matter\nTest 1\n< r[0] = 0x0\n"
-                                    "# crc32 0x0123abcd\n\n# cases 1 crc32 0x89abcdef\n# crc32 of nothing\n");
-    ASSERT_EQ(list.cases.size(), 1u);
+                                    "# crc32 0x0123abcd\n\n# cases 1 crc32 0x89abcdef\n# crc32 of nothing\n"
+                                    "# psx-gte-captures: read-backs partial\nTest 2\n# crc32 0x12\n> r[0] = 0x1\n"
+                                    "# cases 2 crc32\n# psx-gte-captures: some other header\n");
+    ASSERT_EQ(list.cases.size(), 2u);
     EXPECT_EQ(list.cases[0].before, "# cases that matter\n");
-    EXPECT_EQ(list.after, "\n# crc32 of nothing\n");
+    EXPECT_EQ(list.cases[1].before, "\n# crc32 of nothing\n");
+    ASSERT_EQ(list.cases[1].lines.size(), 65u); // its own write and the 63 zeros with their note: no comment copied
+    EXPECT_EQ(list.after, "");
     EXPECT_FALSE(list.cases[0].has_command); // a register-move case: written, then read back
 }
 

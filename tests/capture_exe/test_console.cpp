@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -203,6 +204,118 @@ TEST(OnUnicorn, AFaultInTheCoprocessorShowsAsTheCasesItTouchesByName) {
     EXPECT_EQ(named, touched);
     EXPECT_EQ(r.cases - r.matching, static_cast<long>(touched.size()));
     std::printf("MAC0 read without its sign bit: %zu of %ld cases differ, each named\n", named.size(), r.cases);
+}
+
+// The counts of gte-evidence --json: its totals, and each row's cases, in the order it lists them.
+struct Evidence {
+    int status = -1;
+    long confirming = -1, differing = -1, damaged = -1;
+    std::vector<long> rows;
+    std::string out;
+};
+Evidence evidence(const fs::path &log) {
+    const Ran r = run(quoted(EVIDENCE) + " --json - " + quoted(log), log.string() + ".evidence.err");
+    Evidence e{r.status, -1, -1, -1, {}, r.out + r.err};
+    std::smatch m;
+    static const std::regex totals(R"("confirming":(\d+),"differing":(\d+),"damaged":(\d+),)");
+    if (std::regex_search(r.out, m, totals)) {
+        e.confirming = std::stol(m[1]);
+        e.differing = std::stol(m[2]);
+        e.damaged = std::stol(m[3]);
+    }
+    static const std::regex row(R"("label":"[^"]*","cases":(\d+)\})");
+    const size_t commands = r.out.find("\"commands\":");
+    if (commands != std::string::npos)
+        for (auto it = std::sregex_iterator(r.out.begin() + static_cast<long>(commands), r.out.end(), row);
+             it != std::sregex_iterator(); ++it)
+            e.rows.push_back(std::stol((*it)[1]));
+    return e;
+}
+
+// The log as a serial line might deliver it: the harness's --damage, each
+// touching one case of the first group; what gte-replay, gte-evidence and
+// gte-check --captures say of it.
+TEST(OnUnicorn, ALogDamagedOnItsWayIsDamagedToEveryReaderNeverADifference) {
+    const fs::path dir = test_dir();
+    const std::vector<Exe> programs = write_programs(dir, "wanted", WANTED);
+    ASSERT_EQ(programs.size(), 1u);
+    const ConsoleRun clean = run_exe(programs[0]);
+    ASSERT_EQ(clean.error, "");
+    write_text(dir / "clean.log", clean.printed);
+    const Replayed whole = replay(dir / "clean.log");
+    ASSERT_EQ(whole.status, 0) << whole.out;
+    const Evidence all = evidence(dir / "clean.log");
+    ASSERT_EQ(all.status, 0) << all.out;
+    ASSERT_EQ(all.damaged, 0);
+    ASSERT_FALSE(all.rows.empty());
+
+    const std::string &log = clean.printed;
+    // Where case N's Test line is (its offset, and its line number from 1), and the offset of `text` after it.
+    const auto test_line = [&](int n) { return log.find("\nTest " + std::to_string(n) + "\n") + 1; };
+    const auto line_of = [&](size_t at) { return 1 + std::count(log.begin(), log.begin() + static_cast<long>(at), '\n'); };
+    const auto after = [&](int n, const char *text) { return log.find(text, test_line(n)); };
+    const struct {
+        std::string damage;
+        int test; // the case it touches
+    } damages[] = {
+        {"drop-char:" + std::to_string(after(1, "\n> r[7] = 0x") + 12), 1},  // a digit of a write
+        {"flip-char:" + std::to_string(after(2, "\n< r[32] = 0x") + 15), 2}, // a digit of a read-back
+        {"drop-line:" + std::to_string(line_of(after(3, "\n< r[38] = 0x") + 1)), 3}, // a read-back's line
+    };
+    for (const auto &d : damages) {
+        SCOPED_TRACE(d.damage);
+        const std::string name = d.damage.substr(0, d.damage.find(':'));
+        const fs::path damaged = dir / (name + ".log");
+        const Ran harness = run(quoted(HARNESS) + " --damage " + d.damage + " --log " + quoted(damaged) + " " +
+                                    quoted(programs[0].path),
+                                dir / (name + ".harness.err"));
+        ASSERT_EQ(harness.status, 0) << harness.err;
+        const std::string where = "Test " + std::to_string(d.test) + " (line " + std::to_string(line_of(test_line(d.test))) + ")";
+        std::printf("--damage %s: the case of %s\n", d.damage.c_str(), where.c_str());
+
+        const Replayed r = replay(damaged);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(r.out.find("DAMAGED 0x01 RTPS, " + where + ": line "), 0u) << r.out;
+        EXPECT_EQ(r.out.find("FAIL "), std::string::npos) << r.out;
+        // The others match, and the damaged one is neither among them nor counted twice.
+        EXPECT_NE(r.out.find("\ntotal        " + std::to_string(whole.cases - 1) + "/" + std::to_string(whole.cases - 1) +
+                             ", damaged 1\n"),
+                  std::string::npos)
+            << r.out;
+        std::istringstream lines(r.out);
+        for (std::string l; std::getline(lines, l);)
+            if (l.rfind("DAMAGED ", 0) == 0)
+                std::printf("  gte-replay: %s\n", l.c_str());
+
+        const Evidence e = evidence(damaged);
+        EXPECT_EQ(e.status, 2) << e.out;
+        EXPECT_EQ(e.differing, 0) << e.out;
+        EXPECT_EQ(e.damaged, 1) << e.out;
+        EXPECT_EQ(e.confirming, all.confirming - 1) << e.out;
+        EXPECT_EQ(e.out.find("differs: "), std::string::npos) << e.out;
+        const Ran text = run(quoted(EVIDENCE) + " " + quoted(damaged), dir / (name + ".evidence.err"));
+        EXPECT_NE(text.out.find("\ndamaged: " + damaged.string() + " " + where + ": line "), std::string::npos) << text.out;
+        // Its rows count every case but the damaged one: the clean log's counts less that case's alone.
+        const fs::path alone = dir / (name + ".alone.log");
+        const size_t from = test_line(d.test), to = log.find("\n# crc32 ", from) + 1;
+        write_text(alone, log.substr(from, to - from));
+        const Evidence one = evidence(alone);
+        ASSERT_EQ(one.status, 0) << one.out;
+        ASSERT_EQ(one.confirming, 1) << one.out;
+        ASSERT_EQ(e.rows.size(), all.rows.size());
+        ASSERT_EQ(one.rows.size(), all.rows.size());
+        for (size_t i = 0; i < all.rows.size(); ++i)
+            EXPECT_EQ(e.rows[i] + one.rows[i], all.rows[i]) << "row " << i;
+
+        const Ran c = run(quoted(CHECK) + " --jobs 2 --save " + quoted(dir / (name + ".saved")) + " --captures " + quoted(damaged) +
+                              " " + quoted(ADAPTER),
+                          dir / (name + ".check.err"));
+        EXPECT_EQ(c.status, 2) << c.out << c.err;
+        EXPECT_NE(c.out.find("\n  damaged: " + where + ": line "), std::string::npos) << c.out;
+        EXPECT_NE(c.out.find("\ndamaged 1: not run"), std::string::npos) << c.out;
+        EXPECT_NE(c.out.find("every case of 1,703 gives the recorded results; 1 damaged case not run\n"), std::string::npos) << c.out;
+        EXPECT_NE(c.err.find(damaged.string() + ": 1 damaged case (named in the report), not run"), std::string::npos) << c.err;
+    }
 }
 
 TEST(OnUnicorn, TheHarnessRefusesTheCoprocessorBeforeCu2AndWithInterruptsOn) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,48 @@ std::string registers_block() {
     return out;
 }
 
+// "A, B and C".
+std::string listed(const std::vector<std::string> &names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+}
+
+// The behaviours the search found no input for: the exact high bounds, which
+// no input can reach (tests/evidence shows it of each command named), and the
+// rest, which inputs can reach.
+std::string not_found_text(const std::vector<std::string> &unreached) {
+    std::vector<std::string> high, low; // the commands, in the list's order
+    long highs = 0;
+    for (const std::string &row : unreached) {
+        const bool is_high = row.size() >= 14 && row.compare(row.size() - 14, 14, " at high bound") == 0;
+        std::vector<std::string> &names = is_high ? high : low;
+        highs += is_high;
+        const std::string name = row.substr(0, row.find(' '));
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    const std::vector<std::string> unreachable = {"SQR", "CC", "NCCS", "NCCT"};
+    for (const std::string &name : high)
+        if (std::find(unreachable.begin(), unreachable.end(), name) == unreachable.end())
+            throw std::runtime_error("no input found for a high bound of " + name +
+                                     ", which tests/evidence does not show unreachable: say why in docs_tables.cpp");
+    std::sort(high.begin(), high.end(), [&](const std::string &a, const std::string &b) {
+        return std::find(unreachable.begin(), unreachable.end(), a) < std::find(unreachable.begin(), unreachable.end(), b);
+    });
+    const long lows = static_cast<long>(unreached.size()) - highs;
+    std::string out = "for " + std::to_string(unreached.size()) + " behaviours the search found no input.";
+    if (highs != 0)
+        out += " " + std::to_string(highs) + " of them cannot occur: the exact high bounds of " + listed(high) +
+               " (no square, nor a square shifted right by 12, is 0x7FFF; a colour byte × IR × 16 is a multiple of 16, "
+               "or at most 0x7F7F with sf = 1).";
+    if (lows != 0)
+        out += std::string(highs != 0 ? " The other " : " ") + std::to_string(lows) + ", the low bounds of " + listed(low) +
+               " at lm = 0, can occur but were not found.";
+    return out;
+}
+
 std::string summary_block(const EvidenceMap &map, const WantedList &wanted) {
     std::string out = "| command | hardware cases | behaviours | seen in " + std::to_string(PER_ROW) +
                       " cases or more | in 1-" + std::to_string(PER_ROW - 1) +
@@ -295,9 +338,7 @@ std::string summary_block(const EvidenceMap &map, const WantedList &wanted) {
     out += "\n`gte-evidence --wanted " + std::string(CAPTURES_NAME) + "` lists " +
            std::to_string(static_cast<long>(wanted.cases.size())) + " inputs that would bring every behaviour to " +
            std::to_string(PER_ROW) + " hardware cases: [hardware/wanted-captures.log](hardware/wanted-captures.log)";
-    out += not_found == 0 ? ".\n"
-                          : "; for the " + std::to_string(not_found) +
-                                " behaviours its header names its search found no input.\n";
+    out += not_found == 0 ? ".\n" : "; " + not_found_text(wanted.unreached) + "\n";
     return out;
 }
 
@@ -360,7 +401,12 @@ int main(int argc, char **argv) {
         blocks["facts " + mnemonic(op)] = facts_block(op);
         blocks["evidence " + mnemonic(op)] = evidence_block(op, map);
     }
-    blocks["evidence summary"] = summary_block(map, wanted_cases(map, PER_ROW, WANTED_SEED));
+    try {
+        blocks["evidence summary"] = summary_block(map, wanted_cases(map, PER_ROW, WANTED_SEED));
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "gte_docs_tables: %s\n", e.what());
+        return 1;
+    }
 
     std::set<std::string> found;
     int differing = 0;

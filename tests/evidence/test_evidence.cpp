@@ -179,6 +179,57 @@ TEST(EvidenceRows, EveryFlagSetHasARowAndEveryRowIsReached) {
         }
 }
 
+// The rows no search can find an input for, shown so through the commands: SQR's IRn
+// is never exactly 0x7FFF with its bit clear (every IR1, sf and lm), and the colour
+// product's (CC, NCCS, NCCT: colour byte x IRn x 16, shifted by sf) is a multiple of 16
+// with sf = 0 and at most 0x7F7F with sf = 1; its low bound at lm = 0, -0x8000, is reached.
+TEST(EvidenceRows, TheExactHighBoundsNoSearchFindsCannotOccur) {
+    const EvidenceRow *sqr_high = row_named("SQR clamp IR1 at high bound");
+    ASSERT_NE(sqr_high, nullptr);
+    for (int sf = 0; sf < 2; ++sf)
+        for (int lm = 0; lm < 2; ++lm)
+            for (int32_t ir = -0x8000; ir <= 0x7FFF; ++ir) {
+                psx_gte_state s{};
+                s.data[PSX_GTE_IR1] = ir;
+                ASSERT_FALSE(sqr_high->exercised(run_model(PSX_GTE_COMMAND_WORD(PSX_GTE_OP_SQR, sf, lm, 0, 0, 0), s)))
+                    << "IR1 " << ir << " sf=" << sf << " lm=" << lm;
+            }
+    // The colour product of `colour` and an IR1 of `ir` from the steps before it, lm = 0:
+    // each step before passes IR1 on (a weight of 1 at sf = 0, of 0x1000 at sf = 1).
+    const auto colour_product = [](uint32_t op, int sf, uint32_t colour, int32_t ir) {
+        psx_gte_state s{};
+        const int32_t one = sf != 0 ? 0x1000 : 1;
+        s.data[PSX_GTE_RGBC] = static_cast<int32_t>(colour);
+        s.data[PSX_GTE_IR1] = ir;                     // CC's IR1
+        for (const int v : {PSX_GTE_VXY0, PSX_GTE_VXY1, PSX_GTE_VXY2})
+            s.data[v] = ir & 0xFFFF; // NCCS's normal V0, NCCT's three (IR1 is the last one's)
+        s.ctrl[PSX_GTE_L11L12] = one; // light matrix: IR1 = VX
+        s.ctrl[PSX_GTE_LR1LR2] = one; // light colour matrix: IR1 = IR1
+        return run_model(PSX_GTE_COMMAND_WORD(op, sf, 0, 0, 0, 0), s);
+    };
+    for (const uint32_t op : {uint32_t{PSX_GTE_OP_CC}, uint32_t{PSX_GTE_OP_NCCS}, uint32_t{PSX_GTE_OP_NCCT}}) {
+        SCOPED_TRACE(mnemonic(op));
+        const EvidenceRow *high = row_named(mnemonic(op) + " clamp IR1 at high bound");
+        const EvidenceRow *low = row_named(mnemonic(op) + " clamp IR1 at low bound");
+        ASSERT_NE(high, nullptr);
+        ASSERT_NE(low, nullptr);
+        for (int sf = 0; sf < 2; ++sf)
+            for (uint32_t colour = 0; colour < 256; ++colour)
+                for (int32_t ir = -0x8000; ir <= 0x7FFF; ir += colour == 1 || colour == 255 ? 1 : 127) {
+                    const CommandRun run = colour_product(op, sf, colour, ir);
+                    const int32_t ir1 = run.after.data[PSX_GTE_IR1];
+                    ASSERT_FALSE(high->exercised(run)) << "colour " << colour << " IR1 " << ir << " sf=" << sf;
+                    if (sf == 0 && ir1 > -0x8000 && ir1 < 0x7FFF) {
+                        ASSERT_EQ(ir1 % 16, 0) << "colour " << colour << " IR1 " << ir;
+                    } else if (sf == 1) {
+                        ASSERT_LE(ir1, 0x7F7F) << "colour " << colour << " IR1 " << ir;
+                    }
+                }
+        EXPECT_EQ(colour_product(op, 1, 255, 0x7FFF).after.data[PSX_GTE_IR1], 0x7F7F);
+        EXPECT_TRUE(low->exercised(colour_product(op, 0, 1, -2048))) << "IR1 = 1 x -2048 x 16 = -0x8000";
+    }
+}
+
 // Each wanted input exercises the row it aims at, loaded as the list writes it;
 // rows a map confirms often enough get none, and no row more than it lacks.
 TEST(WantedInputs, EachExercisesItsRowAndNoRowGetsMoreThanItLacks) {

@@ -3,13 +3,17 @@
 // --from-captures) takes cases from here, so that one set of rules tells a
 // damaged case, whose lines cannot be trusted, from one that differs from
 // this model:
-//  - a line that does not parse damages its case (outside any case, the
-//    stretch of lines up to the next Test line counts as a damaged case);
+//  - a line that does not parse damages its case; outside any case, the
+//    stretch of lines up to the next Test line is one damaged case when it
+//    holds a register or command line (a damaged Test line and its orphans),
+//    else a damaged line of the file;
 //  - when the file's first line is CAPTURE_HEADER_ALL, or it has no such
 //    line and its first case reads back all 64 registers, every case must
 //    read back all 64 after its last write or command;
 //  - checksum lines (capture_checksum.h) must verify; once the first case has
 //    one every case must, and the file must end with its "# cases" line;
+//    a "# cases" line that does not verify is damage of the file, which adds
+//    no case, but for cases it counts that the file lacks: those are missing;
 //  - a file that ends inside a register or command line (no newline after
 //    it) was cut there.
 // A header line further on starts a new part, as when files are joined.
@@ -29,6 +33,8 @@ namespace psx::gte_support {
 // The first line of a capture file: whether every case reads all 64 registers back.
 inline constexpr const char *CAPTURE_HEADER_ALL = "# psx-gte-captures: read-backs all";
 inline constexpr const char *CAPTURE_HEADER_PARTIAL = "# psx-gte-captures: read-backs partial";
+// Whether a comment's text (after "#" and spaces) is a header line: each starts a new part of the file.
+inline bool capture_header_comment(const std::string &text) { return text.rfind("psx-gte-captures:", 0) == 0; }
 
 inline constexpr unsigned NO_GROUP = ~0u;
 
@@ -39,6 +45,11 @@ struct CapturedCase {
     std::vector<CaptureLine> steps; // its writes, reads and commands, in order
     std::string damage;             // why it cannot be trusted ("line 80: ..." in a case); empty when whole
     bool outside = false;           // damage outside any case: lines no case holds, the file's checksum line
+    // How many of the file's cases it stands for: 1 for a case and for lines
+    // outside any case that hold a register or command line; 0 for damage of
+    // the file alone (a line no case holds, a "# cases" line that does not
+    // verify); N for N cases missing by the file's "# cases" line.
+    long counts = 1;
 
     bool damaged() const { return !damage.empty(); }
     long reads() const;

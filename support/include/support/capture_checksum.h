@@ -17,6 +17,17 @@
 
 namespace psx::gte_support {
 
+// What a comment's text (after "#" and the spaces after it) is to the
+// readers: a case's checksum line, the file's, one that starts as either but
+// does not read ("crc32 0x12"), or any other comment ("cases where IR1
+// saturates").
+struct ChecksumComment {
+    enum Kind { none, of_case, of_file, malformed } kind = none;
+    long cases = 0; // of_file: N
+    uint32_t crc = 0;
+};
+ChecksumComment checksum_comment(const std::string &text);
+
 class CaptureChecksum {
   public:
     // A line of the current case (from its Test line through its last '<' line), without its newline.

@@ -31,6 +31,7 @@ struct UncountedCase {
     std::string command;       // its last command disassembled ("RTPS sf=1 lm=0"), "moves" without one
     std::vector<Register> registers; // differing: each register that differs, at its first differing read
     std::string damage;        // damaged: why
+    long cases = 1;            // damaged: the cases it stands for (N: N cases missing by the file's count)
 };
 
 struct EvidenceMap {
@@ -45,6 +46,7 @@ struct EvidenceMap {
     long damaged = 0;         // damaged cases (capture_cases.h): not counted
     long without_command = 0; // confirming cases that run no recognised command (register moves)
     std::vector<UncountedCase> differing_cases, damaged_cases;
+    std::vector<UncountedCase> file_damage; // damage of a file that stands for no case (its "# cases" line, say)
 
     EvidenceMap();
     // Counts the rows a run exercises (a run of an unrecognised opcode, none).
@@ -60,7 +62,8 @@ EvidenceTally tally(const std::vector<long> &counts, int per_row);
 // Reads a capture file into `map`: each case replayed through this model
 // from a cleared record, its lines in order; a case whose read-backs all
 // match confirms the runs of its commands, one that differs or is damaged is
-// named in differing_cases or damaged_cases. False, with a one-line `error`,
+// named in differing_cases or damaged_cases, damage of the file alone in
+// file_damage; cases = confirming + no_reads + differing + damaged. False, with a one-line `error`,
 // when the file cannot be read (or holds more than `limit` bytes).
 bool read_evidence(const std::string &path, uint64_t limit, EvidenceMap &map, std::string &error);
 

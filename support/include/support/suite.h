@@ -78,10 +78,12 @@ long mvmva_cases(long cases);
 // final values; one of the 64 writes and the 64 reads, to the register-move
 // file; cases of any other shape, or of an unrecognised opcode, are counted
 // in `skipped`; a damaged case (capture_cases.h) is named in `damaged`,
-// "Test 17 (line 2345): why", and nothing should be written then. False,
-// with `error`, when the file cannot be read or holds more than `limit` bytes.
+// "Test 17 (line 2345): why", and counted in `damaged_cases` (damage of the
+// file alone is named and not counted), and nothing should be written then.
+// False, with `error`, when the file cannot be read or holds more than
+// `limit` bytes.
 bool suite_from_captures(const std::string &path, uint64_t limit, std::vector<SuiteFile> &files, long &skipped,
-                         std::vector<std::string> &damaged, std::string &error);
+                         std::vector<std::string> &damaged, long &damaged_cases, std::string &error);
 
 } // namespace psx::gte_support
 

@@ -44,11 +44,9 @@ struct CaseList {
 // why" in `error`.
 bool read_case_text(const std::string &text, const std::string &name, CaseList &out, std::string &error);
 
-// The same from files, each read whole up to `max_bytes` (more is refused).
-bool read_case_files(const std::vector<std::string> &paths, size_t max_bytes, CaseList &out, std::string &error);
-
-// A file's bytes, at most `max_bytes`; false with why in `error`.
-bool read_bounded(const std::string &path, size_t max_bytes, std::string &out, std::string &error);
+// The same from files, each read whole up to `max_bytes` (more is refused,
+// as every tool refuses an input past --max-input-size).
+bool read_case_files(const std::vector<std::string> &paths, uint64_t max_bytes, CaseList &out, std::string &error);
 
 } // namespace psx::capture_exe
 
