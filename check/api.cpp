@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 using namespace psx::gte_check;
@@ -121,6 +123,8 @@ bool read_options(const psx_gte_check_options *options, Settings &settings, cons
         processes.output = options->adapter_output;
     if (PSX_GTE_CHECK_HAS_FIELD_(options, suite))
         suite = options->suite;
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, strict))
+        settings.strict = options->strict != 0;
     if ((captures != nullptr) + (trace != nullptr) + (suite != nullptr) > 1) {
         error = "a capture file, a suite file and a trace cannot be checked in one run";
         return false;
@@ -184,15 +188,28 @@ int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, 
         out.message(error);
         return PSX_GTE_CHECK_BAD_INPUT;
     }
-    Engine engine(std::move(theirs), settings, out);
-    ReportData report;
-    const int status = captures != nullptr ? engine.captures(captures, false, report)
-                       : suite != nullptr  ? engine.captures(suite, true, report)
-                       : trace != nullptr  ? engine.trace(trace, report)
-                                           : engine.generated(report);
-    if (status == PSX_GTE_CHECK_BAD_INPUT)
-        return status;
-    return deliver(report, status, results, settings.show, out, summary);
+    // What ends a run before its report (in this thread or a job's) is a message, never a finding.
+    const std::string adapter = adapter_path != nullptr ? std::string("adapter ") + adapter_path + ": " : "";
+    try {
+        Engine engine(std::move(theirs), settings, out);
+        ReportData report;
+        const int status = captures != nullptr ? engine.captures(captures, false, report)
+                           : suite != nullptr  ? engine.captures(suite, true, report)
+                           : trace != nullptr  ? engine.trace(trace, report)
+                                               : engine.generated(report);
+        if (status == PSX_GTE_CHECK_BAD_INPUT)
+            return status;
+        report.strict = settings.strict;
+        const bool leaks = settings.strict && report.memory.bytes > MEMORY_GROWTH_SHOWN;
+        return deliver(report, leaks ? PSX_GTE_CHECK_DIFFERENT : status, results, settings.show, out, summary);
+    } catch (const std::bad_alloc &) {
+        out.message("out of memory while running");
+    } catch (const RunError &e) {
+        out.message(adapter + e.what());
+    } catch (const std::system_error &e) {
+        out.message(std::string("out of resources while running: ") + e.what()); // a thread that could not start, say
+    }
+    return PSX_GTE_CHECK_BAD_INPUT;
 }
 
 } // namespace
@@ -230,21 +247,15 @@ int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *opt
             error = "no adapter given";
             return theirs;
         }
-        const auto output = std::make_shared<const ChildOutput>(processes.output);
-        if (output->fd() < 0 && processes.output != nullptr) {
-            error = std::string("cannot write ") + processes.output + ": " + output->error();
+        const ChildOutput output(processes.output); // the launcher keeps a copy of its own
+        if (output.fd() < 0 && processes.output != nullptr) {
+            error = std::string("cannot write ") + processes.output + ": " + output.error();
             return theirs;
         }
         const uint32_t jobs = processes.jobs != 0 ? processes.jobs : std::max(1u, std::thread::hardware_concurrency());
-        for (uint32_t j = 0; j < jobs; ++j) {
-            auto executor = child_process(path, settings.timeout_ms, output, error);
-            if (executor == nullptr) {
-                error = std::string("adapter ") + path + ": " + error;
-                theirs.clear();
-                break;
-            }
-            theirs.push_back(std::move(executor));
-        }
+        theirs = child_processes(path, jobs, settings.timeout_ms, output, error);
+        if (theirs.empty())
+            error = std::string("adapter ") + path + ": " + error;
         return theirs;
     });
 }

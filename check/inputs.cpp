@@ -91,7 +91,10 @@ bool parse_captures(std::istream &in, const std::string &path, std::vector<Captu
             break;
         case CaptureLine::end:
         case CaptureLine::blank: open = nullptr; break;
-        case CaptureLine::comment: break;
+        case CaptureLine::comment:
+            if (open != nullptr && l.comment_text.rfind("found: ", 0) == 0) // "crashed" or "hung"
+                open->found = l.comment_text.substr(7, l.comment_text.find(' ', 7) - 7);
+            break;
         }
         return true;
     };

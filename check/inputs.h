@@ -26,6 +26,7 @@ struct CaptureCase {
     std::vector<uint32_t> expected; // what its reads must give
     unsigned group = 0;            // the group header's opcode (0x40: register moves)
     std::string origin;            // "Test 17 (line 2345)"
+    std::string found;             // a saved finding's case: its "# found: crashed" or "# found: hung" comment
 };
 
 // False with a one-line `error` naming the line when the file cannot be used.

@@ -164,6 +164,13 @@ typedef struct psx_gte_check_options {
      * recorded results instead, as with `captures`.
      */
     const char *suite;
+    /*
+     * Added in 2.1.
+     * psx_gte_check_run_adapter: nonzero fails a run (PSX_GTE_CHECK_DIFFERENT)
+     * whose adapter processes' resident memory grows by more than 64 MB, which
+     * the report says whatever this holds; 0: it is only said (default).
+     */
+    uint32_t strict;
 } psx_gte_check_options;
 
 /* What a run found; any pointer argument for it may be null. */
