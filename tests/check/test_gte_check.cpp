@@ -920,7 +920,7 @@ TEST(GteCheck, HelpGoesToStandardOutput) {
     const std::string help = run(tool(GTE_CHECK) + " --help").out;
     for (const char *option : {"--seed S     every case derives from it (default: a new one", "--captures FILE  ",
                                "--suite FILE ", "--trace FILE ", "--save DIR   ", "--json FILE  ", "--shard K/N  ",
-                               "--merge R... "})
+                               "--merge R... ", "--strict     "})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     EXPECT_NE(help.find("docs/conformance.md"), std::string::npos);
 }
