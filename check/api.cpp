@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sstream>
+#include <system_error>
 #include <thread>
 
 using namespace psx::gte_check;
@@ -123,6 +125,8 @@ bool read_options(const psx_gte_check_options *options, Settings &settings, cons
         suite = options->suite;
     if (PSX_GTE_CHECK_HAS_FIELD_(options, max_input_size) && options->max_input_size != 0)
         settings.max_input = options->max_input_size;
+    if (PSX_GTE_CHECK_HAS_FIELD_(options, strict))
+        settings.strict = options->strict != 0;
     if ((captures != nullptr) + (trace != nullptr) + (suite != nullptr) > 1) {
         error = "a capture file, a suite file and a trace cannot be checked in one run";
         return false;
@@ -186,23 +190,37 @@ int check(const psx_gte_check_options *options, psx_gte_check_summary *summary, 
         out.message(error);
         return PSX_GTE_CHECK_BAD_INPUT;
     }
-    Engine engine(std::move(theirs), settings, out);
-    ReportData report;
-    const int status = captures != nullptr ? engine.captures(captures, false, report)
-                       : suite != nullptr  ? engine.captures(suite, true, report)
-                       : trace != nullptr  ? engine.trace(trace, report)
-                                           : engine.generated(report);
-    if (status == PSX_GTE_CHECK_BAD_INPUT)
-        return status;
-    const int delivered = deliver(report, status, results, settings.show, out, summary);
-    if (report.damaged_cases.empty() || delivered == PSX_GTE_CHECK_BAD_INPUT)
-        return delivered;
-    if (report.damaged == 0)
-        out.message(report.source + ": damaged outside its cases (named in the report): the file may not hold all it "
-                    "was sent with");
-    else
-        out.message(report.source + ": " + count_of(report.damaged, "damaged case") + " (named in the report), not run: "
-                    "the file cannot vouch for " + (report.damaged == 1 ? "its" : "their") + " lines");
+    // What ends a run before its report (in this thread or a job's) is a message, never a finding.
+    const std::string adapter = adapter_path != nullptr ? std::string("adapter ") + adapter_path + ": " : "";
+    try {
+        Engine engine(std::move(theirs), settings, out);
+        ReportData report;
+        const int status = captures != nullptr ? engine.captures(captures, false, report)
+                           : suite != nullptr  ? engine.captures(suite, true, report)
+                           : trace != nullptr  ? engine.trace(trace, report)
+                                               : engine.generated(report);
+        if (status == PSX_GTE_CHECK_BAD_INPUT)
+            return status;
+        report.strict = settings.strict;
+        const bool leaks = settings.strict && report.memory.bytes > MEMORY_GROWTH_SHOWN;
+        const int delivered =
+            deliver(report, leaks ? PSX_GTE_CHECK_DIFFERENT : status, results, settings.show, out, summary);
+        if (report.damaged_cases.empty() || delivered == PSX_GTE_CHECK_BAD_INPUT)
+            return delivered;
+        if (report.damaged == 0)
+            out.message(report.source + ": damaged outside its cases (named in the report): the file may not hold all "
+                        "it was sent with");
+        else
+            out.message(report.source + ": " + count_of(report.damaged, "damaged case") +
+                        " (named in the report), not run: the file cannot vouch for " +
+                        (report.damaged == 1 ? "its" : "their") + " lines");
+    } catch (const std::bad_alloc &) {
+        out.message("out of memory while running");
+    } catch (const RunError &e) {
+        out.message(adapter + e.what());
+    } catch (const std::system_error &e) {
+        out.message(std::string("out of resources while running: ") + e.what()); // a thread that could not start, say
+    }
     return PSX_GTE_CHECK_BAD_INPUT;
 }
 
@@ -241,21 +259,15 @@ int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *opt
             error = "no adapter given";
             return theirs;
         }
-        const auto output = std::make_shared<const ChildOutput>(processes.output);
-        if (output->fd() < 0 && processes.output != nullptr) {
-            error = std::string("cannot write ") + processes.output + ": " + output->error();
+        const ChildOutput output(processes.output); // the launcher keeps a copy of its own
+        if (output.fd() < 0 && processes.output != nullptr) {
+            error = std::string("cannot write ") + processes.output + ": " + output.error();
             return theirs;
         }
         const uint32_t jobs = processes.jobs != 0 ? processes.jobs : std::max(1u, std::thread::hardware_concurrency());
-        for (uint32_t j = 0; j < jobs; ++j) {
-            auto executor = child_process(path, settings.timeout_ms, output, error);
-            if (executor == nullptr) {
-                error = std::string("adapter ") + path + ": " + error;
-                theirs.clear();
-                break;
-            }
-            theirs.push_back(std::move(executor));
-        }
+        theirs = child_processes(path, jobs, settings.timeout_ms, output, error);
+        if (theirs.empty())
+            error = std::string("adapter ") + path + ": " + error;
         return theirs;
     });
 }

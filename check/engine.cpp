@@ -208,7 +208,7 @@ int Engine::generated(ReportData &report) {
             systematic.push_back(std::move(c));
     const uint64_t all = settings_.cases > UNLIMITED - fixed ? UNLIMITED : fixed + settings_.cases;
     // Unlimited cases (a run bounded by time only) leave the total open.
-    planned_ = all == UNLIMITED ? UNLIMITED : all / shards + (mine < all % shards ? 1 : 0);
+    planned_ = shard_share(all, shards, settings_.shard);
     size_t next_systematic = 0;
     uint64_t next = fixed + (mine + shards - fixed % shards) % shards; // this shard's first random case
     uint64_t drawn = 0;
@@ -264,6 +264,8 @@ int Engine::captures(const std::string &path, bool suite, ReportData &report) {
             continue;
         }
         selected += 1;
+        if (!cc.found.empty())
+            found_[i] = cc.found;
         if (cc.expected.empty()) { // nothing to compare: neither passed nor failed
             no_reads += 1;
             continue;
@@ -282,8 +284,8 @@ int Engine::captures(const std::string &path, bool suite, ReportData &report) {
         return PSX_GTE_CHECK_BAD_INPUT;
     }
     if (selected != 0 && no_reads == selected) {
-        out_.message(path + ": " + (selected == 1 ? std::string("its case has") : "none of its " + count_of(selected, "case") + " has") +
-                     " a read-back (a '<' line): nothing to compare");
+        out_.message(path + ": " + (selected == 1 ? std::string("its case has no") : "none of its " + count_of(selected, "case") + " has a") +
+                     " read-back (a '<' line): nothing to compare");
         return PSX_GTE_CHECK_BAD_INPUT;
     }
     planned_ = cases.size() + disputed.size();

@@ -32,7 +32,13 @@ struct Settings {
     uint32_t shard = 1, shards = 1; // run the shard-th of `shards` parts of the cases
     std::string adapter_path;  // "" in process
     uint64_t max_input = psx::gte_support::DEFAULT_MAX_INPUT; // bytes read from an input file, at most
+    bool strict = false;       // an adapter's memory growing past MEMORY_GROWTH_SHOWN fails the run
 };
+
+// The cases of a run's `all` that shard K of N runs: every N-th from the K-th.
+inline uint64_t shard_share(uint64_t all, uint64_t shards, uint64_t shard) {
+    return all == UNLIMITED ? UNLIMITED : all / shards + (shard - 1 < all % shards ? 1 : 0);
+}
 
 // 9,340; "1 case", "9,340 cases".
 std::string with_commas(uint64_t n);
@@ -112,7 +118,8 @@ class Engine {
 
     // Shrinks, labels and runs each finding's smallest case into `report`, in the report's order.
     void finish(ReportData &report, ReportData::Mode mode);
-    CaseRun run_case(const std::vector<Op> &steps);
+    // Each case's steps as run, traced, in one trip (a division alone untraced).
+    std::vector<CaseRun> run_cases(const std::vector<std::vector<Op>> &cases);
     std::string suite_case(const Finding &f, const std::string &name);
 
     // labels.cpp: what the report concludes, each conclusion from running cases.
@@ -137,6 +144,7 @@ class Engine {
     std::map<Culprit, Probe> probes_;
     std::map<uint32_t, std::string> labels_; // a command's label by opcode
     std::map<Key, uint64_t> stops_;
+    std::map<uint64_t, std::string> found_; // a file's saved findings: their cases' "# found:" (crashed, hung)
     std::set<Culprit> quarantined_; // what later cases may not touch, decided in the cases' order
     RowCounts rows_[ROWS];
     uint64_t cases_ = 0, differing_ = 0, skipped_ = 0;

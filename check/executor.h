@@ -6,6 +6,7 @@
 #include "program.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ struct Batch {
     }
 };
 
+// What keeps a run from going on, outside the implementation's cases: a
+// child process that cannot be started again, say. The run ends with its
+// message, and nothing it has seen is called a finding.
+class RunError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// How much a child process's resident memory grew: from the end of the first
+// batch after its first 1,000 commands, over the commands after them.
+struct MemoryGrowth {
+    uint64_t bytes = 0, commands = 0;
+};
+
 struct Outcome {
     enum Kind : uint8_t { not_run, ran, crashed, hung };
     Kind kind = not_run;
@@ -58,13 +73,15 @@ class Executor {
     virtual const uint32_t *wait(std::vector<Outcome> &outcomes) = 0;
     virtual const std::string &name() const = 0;
     virtual bool has_divider() const = 0;
+    // The largest growth of one of its processes so far (none in this process).
+    virtual MemoryGrowth memory_growth() const { return {}; }
 };
 
 // Calls the implementation directly.
 std::unique_ptr<Executor> in_process(const psx_gte_check_impl &impl);
 
 // Where child processes' standard output and error go: a file (created or
-// emptied) or, for a null path, nowhere. Open while any child holds it.
+// emptied) or, for a null path, nowhere.
 class ChildOutput {
   public:
     explicit ChildOutput(const char *path);
@@ -79,11 +96,11 @@ class ChildOutput {
     std::string error_;
 };
 
-// Loads an adapter library in a child process whose standard output and
-// error go to `output`. On failure returns null and sets `error` to a
-// one-line message.
-std::unique_ptr<Executor> child_process(const std::string &path, uint32_t timeout_ms,
-                                        std::shared_ptr<const ChildOutput> output, std::string &error);
+// Loads an adapter library in `jobs` child processes whose standard output
+// and error go to `output`. On failure returns none and sets `error` to a
+// one-line message. Called before the run starts a thread.
+std::vector<std::unique_ptr<Executor>> child_processes(const std::string &path, uint32_t jobs, uint32_t timeout_ms,
+                                                       const ChildOutput &output, std::string &error);
 
 // Why an implementation cannot be checked, or "" when it can.
 std::string validate(const psx_gte_check_impl *impl);

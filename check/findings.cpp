@@ -3,21 +3,27 @@
 // report's order.
 #include "engine.h"
 
+#include "support/sha256.h"
 #include "support/suite_v2.h"
 
 #include <algorithm>
 
 namespace psx::gte_check {
 
-CaseRun Engine::run_case(const std::vector<Op> &steps) {
-    CaseRun c;
-    c.steps = steps;
-    const bool division = steps.size() == 1 && steps[0].kind == OpKind::divide;
-    const Run run = session().run_one(division ? steps : traced(steps));
-    c.outcome = run.outcome.kind;
-    c.theirs = run.theirs;
-    c.ours = run.ours;
-    return c;
+std::vector<CaseRun> Engine::run_cases(const std::vector<std::vector<Op>> &cases) {
+    std::vector<std::vector<Op>> ops;
+    for (const std::vector<Op> &steps : cases) {
+        const bool division = steps.size() == 1 && steps[0].kind == OpKind::divide;
+        ops.push_back(division ? steps : traced(steps));
+    }
+    std::vector<const std::vector<Op> *> pointers;
+    for (const auto &o : ops)
+        pointers.push_back(&o);
+    const std::vector<Run> runs = session().run_all(pointers);
+    std::vector<CaseRun> out;
+    for (size_t i = 0; i < cases.size(); ++i)
+        out.push_back(CaseRun{cases[i], runs[i].outcome.kind, runs[i].theirs, runs[i].ours});
+    return out;
 }
 
 // The smallest case as a JSON suite v2 case: the record before its last step
@@ -61,6 +67,9 @@ void Engine::finish(ReportData &report, ReportData::Mode mode) {
     report.mode = mode;
     report.adapter = theirs().name();
     report.adapter_path = settings_.adapter_path;
+    report.timeout_ms = settings_.timeout_ms;
+    if (!settings_.adapter_path.empty()) // which library this was, so that shards of another do not merge with it
+        report.adapter_sha256 = psx::gte_support::sha256_file_hex(settings_.adapter_path);
     report.version = psx_gte_version();
     report.has_divider = theirs().has_divider();
     for (int r = 0; r < ROWS; ++r)
@@ -82,20 +91,31 @@ void Engine::finish(ReportData &report, ReportData::Mode mode) {
         const Shows s = shows(f);
         r.label = label(f, s);
         r.noop = s.noop;
+        const auto found = found_.find(f.first);
+        r.again = found != found_.end() && ((f.key.kind == Kind::crashed && found->second == "crashed") ||
+                                            (f.key.kind == Kind::hung && found->second == "hung"));
         r.count = f.count;
         r.first = f.first;
         r.origin = f.origin;
         r.row = f.row;
         r.has_case = f.key.kind != Kind::disputed && f.key.kind != Kind::unsteady;
-        if (r.has_case)
-            r.smallest = run_case(f.smallest);
-        if (s.shared) // the case shows it after a coprocessor that wrote its registers
-            r.prelude = run_case(steps_of(probe(f.key.culprit).cases.front()));
+        if (s.shared) { // the case shows it after a coprocessor that wrote its registers: both in one process, in order
+            const std::vector<CaseRun> runs = run_cases({steps_of(probe(f.key.culprit).cases.front()), f.smallest});
+            r.prelude = runs[0];
+            r.smallest = runs[1];
+        } else if (r.has_case) {
+            r.smallest = run_cases({f.smallest}).front();
+        }
         r.divider_note = divider_note(f);
         r.suite_case = suite_case(f, "gte-check: " + r.label);
         report.findings.push_back(std::move(r));
     }
     order_findings(report.findings);
+    for (const Worker &w : workers_) {
+        const MemoryGrowth m = w.executor->memory_growth();
+        if (m.bytes > report.memory.bytes)
+            report.memory = m;
+    }
     out_.progress("");
 }
 

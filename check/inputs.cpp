@@ -66,6 +66,9 @@ bool parse_captures(std::istream &in, const std::string &path, uint64_t limit, s
         cc.origin = c.counts == 0 ? c.where() + ", outside its cases" : c.where();
         cc.damage = std::move(c.damage);
         cc.counts = static_cast<uint64_t>(c.counts);
+        for (const std::string &comment : c.comments)
+            if (comment.rfind("found: ", 0) == 0) // a saved finding's "crashed" or "hung"
+                cc.found = comment.substr(7, comment.find(' ', 7) - 7);
         for (const CaptureLine &l : c.steps) {
             if (l.kind == CaptureLine::write) {
                 cc.c.ops.push_back(write_register(l.reg, l.value));

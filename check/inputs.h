@@ -29,6 +29,7 @@ struct CaptureCase {
     std::string origin;            // "Test 17 (line 2345)"
     std::string damage;            // a damaged case (support/capture_cases.h): why; not run
     uint64_t counts = 1;           // damaged: the file's cases it stands for (0: damage of the file alone)
+    std::string found;             // a saved finding's case: its "# found: crashed" or "# found: hung" comment
 };
 
 // False with a one-line `error` naming the line when the file cannot be

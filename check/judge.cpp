@@ -118,7 +118,10 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
             // Before the command both sides read the same: compare each with it.
             const uint32_t *before = theirs + last_at;
             v.outside = groups_of(registers & ~written_registers(culprit.a));
-            v.their_noop = std::memcmp(before, theirs + at, SNAPSHOT_VALUES * sizeof(uint32_t)) == 0;
+            const uint32_t flag_before = before[FLAG_INDEX], flag_after = theirs[at + FLAG_INDEX];
+            v.their_noop = std::memcmp(before, theirs + at, FLAG_INDEX * sizeof(uint32_t)) == 0 &&
+                           (flag_after == flag_before || flag_after == 0);
+            v.their_flag_cleared = v.their_noop && flag_after != flag_before;
             v.our_change = std::memcmp(before, ours + at, FLAG_INDEX * sizeof(uint32_t)) != 0;
         }
     } else {
@@ -232,6 +235,8 @@ std::string describe(const Key &key, const std::string &command_label, const Sho
         return "state kept between coprocessors: a new one reads what the one before it wrote";
     if (key.culprit.create)
         return at + ": not every register 0 (" + differing_text(shows.groups, shows.flag_bits) + ")";
+    if (shows.noop && shows.clears_flag)
+        return at + ": changes no register but FLAG, which it clears (not implemented?)";
     if (shows.noop)
         return at + ": changes no register (not implemented?)";
     if (shows.stale_flag)

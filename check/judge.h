@@ -52,8 +52,10 @@ struct Verdict {
     uint32_t flag_bits = 0;
     uint64_t outside = 0;
     // A command culprit between two snapshots: the implementation changed no
-    // register, and this model changed one besides FLAG.
+    // register but FLAG, which it cleared at most (what an unrecognised word
+    // does: a stub), and this model changed one besides FLAG.
     bool their_noop = false;
+    bool their_flag_cleared = false; // their_noop, and FLAG went from bits set to 0
     bool our_change = false;
 };
 
@@ -80,7 +82,8 @@ struct Shows {
     uint64_t groups = 0;     // register groups that differ (FLAG never among them)
     uint32_t flag_bits = 0;  // FLAG's bits that differ
     uint64_t outside = 0;    // groups the command never writes
-    bool noop = false;       // the command changes no register, where this model changes some
+    bool noop = false;       // the command changes no register (but clears FLAG at most), where this model changes some
+    bool clears_flag = false; // noop, and FLAG cleared where it held bits
     bool stale_flag = false; // confirmed: FLAG kept from before the command
     bool shared = false;     // a new coprocessor: what it reads follows the coprocessor before it
     bool unknown = false;    // the probe did not show it: nothing to say beyond where

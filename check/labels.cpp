@@ -166,8 +166,9 @@ std::string Engine::command_label(const Key &key) {
 
 // What the finding shows on its probe: every case there with its signature
 // together. A command changes no register when it changes none in any of
-// them (while this model changes one besides FLAG); it keeps FLAG from before
-// when FLAG alone differs and no longer does with FLAG written 0 first.
+// them but FLAG, which it clears at most (while this model changes one
+// besides FLAG); it keeps FLAG from before when FLAG alone differs and no
+// longer does with FLAG written 0 first.
 Shows Engine::shows(const Finding &f) {
     Shows s;
     if (f.key.kind != Kind::differs || (!f.key.culprit.create && f.key.culprit.kind == OpKind::divide))
@@ -181,7 +182,7 @@ Shows Engine::shows(const Finding &f) {
         s.unknown = true;
         return s;
     }
-    bool noop = f.key.culprit.kind == OpKind::command && !f.key.culprit.create, our_change = false;
+    bool noop = f.key.culprit.kind == OpKind::command && !f.key.culprit.create, our_change = false, cleared = false;
     for (const size_t i : showing) {
         const Verdict &v = p.verdicts[i];
         s.groups |= v.groups & ~v.outside;
@@ -189,8 +190,10 @@ Shows Engine::shows(const Finding &f) {
         s.flag_bits |= v.flag_bits;
         noop = noop && v.their_noop;
         our_change = our_change || v.our_change;
+        cleared = cleared || v.their_flag_cleared;
     }
     s.noop = noop && our_change;
+    s.clears_flag = s.noop && cleared;
     s.shared = p.shared;
     if (!s.noop && !f.key.culprit.create && f.key.culprit.kind == OpKind::command && s.groups == 0 && s.outside == 0) {
         std::vector<std::vector<Op>> cleared;

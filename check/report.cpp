@@ -69,8 +69,9 @@ std::string where_it_differs(const CaseRun &run) {
     return "  (this case no longer differs when run again)\n";
 }
 
-// One case of the capture format: "Test NAME", then its lines.
-std::string test_text(const CaseRun &run, const std::string &name) {
+// One case of the capture format: "Test NAME", then its lines; a crash's or
+// hang's with this model's every read-back, or (in the report) those not 0.
+std::string test_text(const CaseRun &run, const std::string &name, bool saved) {
     using psx::gte_support::capture_register_line;
     using psx::gte_support::register_name;
     const std::vector<Op> ops = traced(run.steps);
@@ -87,13 +88,19 @@ std::string test_text(const CaseRun &run, const std::string &name) {
         case OpKind::read_ctrl: text += capture_register_line('<', reg, run.ours[at], register_name(reg)); break;
         case OpKind::command: text += psx::gte_support::capture_command_line(o.a); break;
         case OpKind::snapshot:
-            if (i + 1 == ops.size())
-                for (int r = 0; r < SNAPSHOT_VALUES; ++r) {
-                    const size_t k = at + static_cast<size_t>(r);
-                    const bool differs = ran && k < run.theirs.size() && run.theirs[k] != run.ours[k];
-                    if (run.ours[k] != 0 || differs)
-                        text += capture_register_line('<', r, run.ours[k], register_name(r));
-                }
+            if (i + 1 != ops.size())
+                break;
+            // A crash or hang compares every register when the case runs again.
+            if (!ran)
+                text += run.outcome == Outcome::hung ? "# found: hung\n" : "# found: crashed\n";
+            for (int r = 0; r < SNAPSHOT_VALUES; ++r) {
+                const size_t k = at + static_cast<size_t>(r);
+                const bool differs = ran && k < run.theirs.size() && run.theirs[k] != run.ours[k];
+                if (run.ours[k] != 0 || differs || (!ran && saved))
+                    text += capture_register_line('<', r, run.ours[k], register_name(r));
+            }
+            if (!ran && !saved)
+                text += "# every other register reads 0 (the saved case reads back all 64)\n";
             break;
         case OpKind::divide: break;
         }
@@ -114,11 +121,12 @@ std::string case_text(const FindingReport &f, size_t number) {
         for (const Op &s : run.steps)
             writes += s.kind == OpKind::write_data || s.kind == OpKind::write_ctrl ? 1 : 0;
         text = "  smallest case (" + count_of(writes, "register") + " written), with this model's results:\n\n" +
-               capture_text(f, "gte-check finding " + std::to_string(number), number) + "\n";
+               capture_text(f, "gte-check finding " + std::to_string(number), number, false) + "\n";
+        const std::string again = f.again ? " again" : "";
         if (run.outcome == Outcome::hung)
-            text += "  the implementation under test hangs in its last operation\n";
+            text += "  the implementation under test hangs" + again + " in its last operation\n";
         else if (run.outcome != Outcome::ran)
-            text += "  the implementation under test crashes in its last operation\n";
+            text += "  the implementation under test crashes" + again + " in its last operation\n";
         else
             text += where_it_differs(run);
     }
@@ -163,9 +171,16 @@ std::string title(const ReportData &r) {
     }
     std::string text = "gte-check: \"" + r.adapter + "\" against this model (psx_gte " + r.version + "), seed " +
                        std::to_string(r.seed) + " (--seed " + std::to_string(r.seed) + " repeats this run)" + no_divider;
-    if (r.merged != 0)
+    if (r.merged != 0) {
         text += "\nmerged from " + std::to_string(r.merged) + " shard reports (--shard 1/" + std::to_string(r.shards) +
                 " to " + std::to_string(r.shards) + "/" + std::to_string(r.shards) + ")";
+        std::string unhashed;
+        for (const std::string &file : r.unhashed)
+            unhashed += (unhashed.empty() ? "" : ", ") + file;
+        if (!unhashed.empty())
+            text += "\nnot compared: the adapter library's SHA-256, which " + unhashed + (r.unhashed.size() == 1 ? " does" : " do") +
+                    " not hold (a report of gte-check before 2.1)";
+    }
     else if (r.shards > 1)
         text += "\nshard " + std::to_string(r.shard) + " of " + std::to_string(r.shards) + ": every " + ordinal(r.shards) +
                 " case from the " + ordinal(r.shard) + " (--merge joins the shards' --json reports)";
@@ -226,7 +241,7 @@ void Engine::progress(uint64_t done, uint64_t total, const std::string &what) {
                       " cases, " + found);
 }
 
-std::string capture_text(const FindingReport &f, const std::string &title, size_t number) {
+std::string capture_text(const FindingReport &f, const std::string &title, size_t number, bool saved) {
     const CaseRun &main = f.smallest;
     const uint32_t op = command_case(main) ? main.steps.back().a & PSX_GTE_OPCODE_MASK : psx::gte_support::MOVES_GROUP;
     const std::string name = command_case(main) ? psx::gte_support::mnemonic(op) : "---";
@@ -234,8 +249,8 @@ std::string capture_text(const FindingReport &f, const std::string &title, size_
     std::snprintf(header, sizeof header, "-------------- GTE 0x%02x %s (", op, name.empty() ? "UNRECOGNISED" : name.c_str());
     std::string text = header + title + ")\n";
     if (!f.prelude.steps.empty())
-        text += test_text(f.prelude, std::to_string(number) + " (the coprocessor made before it, written whole)");
-    return text + test_text(main, std::to_string(number));
+        text += test_text(f.prelude, std::to_string(number) + " (the coprocessor made before it, written whole)", saved);
+    return text + test_text(main, std::to_string(number), saved);
 }
 
 std::string report_text(const ReportData &report, uint32_t show) {
@@ -268,6 +283,10 @@ std::string report_text(const ReportData &report, uint32_t show) {
                      (report.damaged == 1 ? "its lines" : "their lines") + "\n";
         for (const std::string &d : report.damaged_cases)
             notes += "  damaged: " + d + "\n";
+        if (report.memory.bytes > MEMORY_GROWTH_SHOWN)
+            notes += "memory grew by " + with_commas(report.memory.bytes >> 20) + " MB over " +
+                     count_of(report.memory.commands, "command") +
+                     " (an adapter process's resident memory, from the end of its first 1,000 commands; a leak?)\n";
         if (!notes.empty())
             text += notes + "\n";
     }
@@ -280,6 +299,8 @@ std::string report_text(const ReportData &report, uint32_t show) {
         ended = "; " + with_commas(report.skipped) + " of " + count_of(report.planned, "planned case") + " not run";
     if (report.damaged != 0)
         ended += "; " + count_of(report.damaged, "damaged case") + " not run";
+    if (report.strict && report.memory.bytes > MEMORY_GROWTH_SHOWN)
+        ended += "; --strict fails the run: memory grew by " + with_commas(report.memory.bytes >> 20) + " MB";
     if (report.findings.empty()) {
         const std::string empty = report.mode == ReportData::captures ? "every case of " + with_commas(report.cases) +
                                                                              " gives the recorded results"

@@ -31,6 +31,7 @@ struct FindingReport {
     std::string origin;        // "case 56", "Test 17 (line 2345)", "line 9 (`mtc2 SXYP 0x00300030`, operation 9)"
     int row = ROW_MOVES;       // its own row: where its operation belongs
     bool noop = false;         // a command that changes no register
+    bool again = false;        // a crash or hang whose case was saved as one ("# found: crashed" or "hung")
     bool has_case = false;     // unsteady and disputed findings have none
     CaseRun smallest;
     CaseRun prelude;           // state kept between coprocessors: a case on the coprocessor before (else no steps)
@@ -41,6 +42,9 @@ struct FindingReport {
     std::string case_file, json_file, rerun;
 };
 
+// Growth of an adapter process's resident memory that the report shows (and --strict fails).
+inline constexpr uint64_t MEMORY_GROWTH_SHOWN = uint64_t{64} << 20;
+
 struct RowCounts {
     uint64_t cases = 0, differing = 0, skipped = 0;
 };
@@ -49,11 +53,15 @@ struct ReportData {
     enum Mode { generated, captures, trace } mode = generated;
     std::string adapter;       // the implementation's name
     std::string adapter_path;  // the adapter library as given ("" in process)
+    std::string adapter_sha256; // that file's SHA-256 ("" in process, or not known: a report from before 2.1)
     std::string version;       // this model's
     uint64_t seed = 0, requested = 0; // generated: the seed and --cases
     std::string only;          // generated: the selection as given
+    uint32_t timeout_ms = 0;   // --timeout (0: not known, a report from before 2.1)
     uint32_t shard = 1, shards = 1;   // this report is shard `shard` of `shards`
     uint32_t merged = 0;       // the number of shard reports merged into it (0: one run's)
+    std::vector<std::string> unhashed; // merged: the shard reports that hold no adapter_sha256
+    std::string file;          // read back: the JSON report it came from
     bool has_divider = true;
     std::string source;        // captures and trace: the file
     uint64_t operations = 0;   // trace: its operations
@@ -65,14 +73,17 @@ struct ReportData {
     std::vector<std::string> damaged_cases; // each, "Test 17 (line 2345): line 2350: why"; damage of the file too
     uint64_t planned = 0;        // the cases meant to run (UNLIMITED: until the time is up)
     bool out_of_time = false;
+    MemoryGrowth memory;         // the most an adapter process's memory grew (after its first commands)
+    bool strict = false;         // --strict: memory growing past MEMORY_GROWTH_SHOWN fails the run
     std::vector<FindingReport> findings; // in the report's order
 };
 
 // A finding's case as the capture format writes it, under a group line
 // naming `title`: its writes and command, and reads with this model's results
-// (the registers that are not 0 or that differ), each register named in a
-// comment; a prelude first as a case of its own.
-std::string capture_text(const FindingReport &f, const std::string &title, size_t number);
+// (the registers that are not 0 or that differ; a crash or hang, marked
+// "# found: crashed" or "# found: hung", all 64 when `saved`), each register
+// named in a comment; a prelude first as a case of its own.
+std::string capture_text(const FindingReport &f, const std::string &title, size_t number, bool saved);
 
 // Writes each finding's smallest case to `dir` (created): a capture file, or
 // a trace for a divider finding, and its JSON suite v2 case where it has one;
@@ -100,7 +111,8 @@ bool read_report_json(const std::string &text, const std::string &name, ReportDa
 
 // Shard reports of one run joined into the report the run would have given:
 // the same findings, each with the smallest case among the shards'. False
-// with `error` when they are not the shards of one run.
+// with `error` (naming the report and its member) when they are not every
+// shard of one run, or one's counts do not add up.
 bool merge_reports(std::vector<ReportData> shards, ReportData &merged, std::string &error);
 
 // The report's order: by first case, a finding that explains others (the

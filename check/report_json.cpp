@@ -163,6 +163,7 @@ std::string report_json(const ReportData &r) {
     json.begin_object().key("format").value(FORMAT);
     json.key("mode").value(name_of(MODES, r.mode));
     json.key("adapter").value(r.adapter).key("adapter_path").value(r.adapter_path).key("version").value(r.version);
+    json.key("adapter_sha256").value(r.adapter_sha256).key("timeout_ms").value(int64_t{r.timeout_ms});
     json.key("seed").value(std::to_string(r.seed)).key("cases_requested").value(std::to_string(r.requested));
     json.key("only").value(r.only).key("shard").value(int64_t{r.shard}).key("shards").value(int64_t{r.shards});
     json.key("merged").value(int64_t{r.merged}).key("has_divider").boolean(r.has_divider);
@@ -176,6 +177,8 @@ std::string report_json(const ReportData &r) {
     for (const std::string &d : r.damaged_cases)
         json.value(d);
     json.end_array();
+    json.key("memory_growth").value(std::to_string(r.memory.bytes));
+    json.key("memory_growth_commands").value(std::to_string(r.memory.commands));
     json.key("table").begin_array();
     for (const TableRow &t : table_rows(r)) {
         json.begin_object().key("row").value(int64_t{t.row}).key("name").value(row_label(t.row));
@@ -220,6 +223,20 @@ bool read_report_json(const std::string &text, const std::string &name, ReportDa
     r.adapter = in.text(doc, "adapter");
     r.adapter_path = in.text(doc, "adapter_path");
     r.version = in.text(doc, "version");
+    r.file = name;
+    // Members a report of an earlier 2.x checker lacks: absent, they are not known.
+    if (doc.find("adapter_sha256") != nullptr) {
+        r.adapter_sha256 = in.text(doc, "adapter_sha256");
+        if (!r.adapter_sha256.empty() && (r.adapter_sha256.size() != 64 ||
+                                          r.adapter_sha256.find_first_not_of("0123456789abcdef") != std::string::npos))
+            in.fail("\"adapter_sha256\" is no SHA-256 (64 hex digits)");
+    }
+    if (doc.find("timeout_ms") != nullptr)
+        r.timeout_ms = static_cast<uint32_t>(in.number(doc, "timeout_ms"));
+    if (doc.find("memory_growth") != nullptr) {
+        r.memory.bytes = in.digits(doc, "memory_growth");
+        r.memory.commands = in.digits(doc, "memory_growth_commands");
+    }
     r.seed = in.digits(doc, "seed");
     r.requested = in.digits(doc, "cases_requested");
     r.only = in.text(doc, "only");

@@ -85,7 +85,7 @@ bool save_cases(ReportData &report, const std::string &dir, const std::string &p
         const fs::path file = fs::path(dir) / (stem + (division ? ".trace" : ".log"));
         const std::string text = division ? "# " + title + "\n# the divider alone: unr_divide(N, D) under test against this model's\n" +
                                                 trace_text(f.smallest.steps[0]) + "\n"
-                                          : std::string(psx::gte_support::CAPTURE_HEADER_PARTIAL) + "\n" + capture_text(f, title, i + 1);
+                                          : std::string(psx::gte_support::CAPTURE_HEADER_PARTIAL) + "\n" + capture_text(f, title, i + 1, true);
         if (!write_file(file, text, error))
             return false;
         f.case_file = file.string();
@@ -96,9 +96,12 @@ bool save_cases(ReportData &report, const std::string &dir, const std::string &p
             f.json_file = json_file.string();
         }
         const char *option = division ? "--trace" : "--captures";
+        // The run's timeout, where it is not the default: a hang is one by that measure.
+        const bool timeout = report.timeout_ms != 0 && report.timeout_ms != Settings{}.timeout_ms;
         f.rerun = report.adapter_path.empty()
                       ? std::string("psx_gte_check_run with options.") + (division ? "trace" : "captures") + " = \"" + f.case_file + "\""
-                      : shell_word(program) + " " + option + " " + shell_word(f.case_file) + " " + shell_word(report.adapter_path);
+                      : shell_word(program) + (timeout ? " --timeout " + std::to_string(report.timeout_ms) : "") + " " + option +
+                            " " + shell_word(f.case_file) + " " + shell_word(report.adapter_path);
     }
     return true;
 }

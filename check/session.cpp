@@ -123,12 +123,15 @@ std::vector<Verdict> Session::judge_all(const std::vector<const std::vector<Op> 
     return verdicts;
 }
 
-Run Session::run_one(const std::vector<Op> &ops) {
-    std::vector<Verdict> verdicts(1);
-    std::vector<Run> runs(1);
-    run_batch({&ops}, verdicts, {}, &runs, false, {});
-    runs[0].verdict = verdicts[0];
-    return runs[0];
+Run Session::run_one(const std::vector<Op> &ops) { return run_all({&ops}).front(); }
+
+std::vector<Run> Session::run_all(const std::vector<const std::vector<Op> *> &cases) {
+    std::vector<Verdict> verdicts(cases.size());
+    std::vector<Run> runs(cases.size());
+    run_batch(cases, verdicts, {}, &runs, false, {});
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i].verdict = verdicts[i];
+    return runs;
 }
 
 } // namespace psx::gte_check

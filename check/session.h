@@ -33,6 +33,9 @@ class Session {
 
     // Runs one case as it is, quarantine or not.
     Run run_one(const std::vector<Op> &ops);
+    // Runs cases as they are, in one trip: on one process, one after another
+    // (so that what one leaves behind, the next one meets).
+    std::vector<Run> run_all(const std::vector<const std::vector<Op> *> &cases);
 
     // Keeps later cases away from the op of this crash or hang.
     void quarantine(const Culprit &c) { quarantined_.insert(c); }

@@ -12,6 +12,8 @@ namespace psx::gte_check {
 namespace {
 
 constexpr uint64_t SHRINK_OPS = 100000000; // operations run on each side per finding, at most
+// Candidates run together: a trip's cases after the first that crashes each
+// cost a new child, so a crash's candidates go one at a time.
 constexpr size_t CANDIDATES_PER_TRIP = 64;
 
 // A register word's size: its 16-bit halves' magnitudes first (most registers
@@ -88,12 +90,13 @@ bool Engine::same_finding(const Finding &f, const std::vector<Op> &steps) {
 // The first of `count` candidates (made one trip's worth at a time) that
 // still shows the finding, or -1.
 long Engine::first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate) {
+    const size_t per_trip = f.key.kind == Kind::crashed ? 1 : CANDIDATES_PER_TRIP;
     size_t next = 0;
     while (next < count && shrink_budget_ > 0) {
         const size_t start = next;
         std::vector<std::vector<Op>> runs;
         size_t ops = 0;
-        for (; next < count && runs.size() < CANDIDATES_PER_TRIP && ops < TRIP_OPS / 2; ++next) {
+        for (; next < count && runs.size() < per_trip && ops < TRIP_OPS / 2; ++next) {
             runs.push_back(traced(candidate(next)));
             ops += runs.back().size();
         }

@@ -102,8 +102,10 @@ class Reader {
         const ChecksumComment sum = checksum_comment(l.comment_text);
         switch (sum.kind) {
         case ChecksumComment::none:
-            if (open_)
+            if (open_) {
                 pending_.push_back(raw);
+                case_.comments.push_back(l.comment_text);
+            }
             last_was_read_ = false;
             return true;
         case ChecksumComment::malformed:

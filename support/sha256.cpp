@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <fstream>
 
 namespace psx::gte_support {
 namespace {
@@ -50,31 +51,55 @@ void compress(std::array<uint32_t, 8> &h, const unsigned char *block) {
 
 } // namespace
 
-std::string sha256_hex(std::string_view bytes) {
-    std::array<uint32_t, 8> h = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void Sha256::update(std::string_view bytes) {
+    length_ += bytes.size();
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    size_t whole = bytes.size() / 64 * 64;
-    for (size_t at = 0; at < whole; at += 64)
-        compress(h, data + at);
-    // The tail, a 1 bit, zeros and the length in bits, in one or two blocks.
-    unsigned char tail[128] = {};
-    const size_t rest = bytes.size() - whole;
-    for (size_t i = 0; i < rest; ++i)
-        tail[i] = data[whole + i];
-    tail[rest] = 0x80;
-    const size_t blocks = rest < 56 ? 1 : 2;
-    const uint64_t bits = uint64_t{bytes.size()} * 8;
-    for (int i = 0; i < 8; ++i)
-        tail[blocks * 64 - 1 - static_cast<size_t>(i)] = static_cast<unsigned char>(bits >> (8 * i));
-    for (size_t b = 0; b < blocks; ++b)
-        compress(h, tail + 64 * b);
+    size_t at = 0;
+    for (; filled_ == 0 && bytes.size() - at >= sizeof block_; at += sizeof block_) // whole blocks in place
+        compress(h_, data + at);
+    for (; at < bytes.size(); ++at) {
+        block_[filled_++] = data[at];
+        if (filled_ == sizeof block_) {
+            compress(h_, block_);
+            filled_ = 0;
+        }
+    }
+}
+
+std::string Sha256::hex() {
+    // A 1 bit, zeros and the length in bits, to the end of a block.
+    const uint64_t bits = length_ * 8;
+    const unsigned char one = 0x80;
+    update(std::string_view(reinterpret_cast<const char *>(&one), 1));
+    while (filled_ != 56)
+        update(std::string_view("\0", 1));
+    for (int i = 7; i >= 0; --i) {
+        const char byte = static_cast<char>(bits >> (8 * i));
+        update(std::string_view(&byte, 1));
+    }
     static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
-    for (const uint32_t word : h)
+    for (const uint32_t word : h_)
         for (int shift = 28; shift >= 0; shift -= 4)
             out += HEX[word >> shift & 0xF];
     return out;
+}
+
+std::string sha256_file_hex(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "";
+    Sha256 sha;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        sha.update(std::string_view(chunk, static_cast<size_t>(in.gcount())));
+    return in.bad() ? "" : sha.hex();
+}
+
+std::string sha256_hex(std::string_view bytes) {
+    Sha256 sha;
+    sha.update(bytes);
+    return sha.hex();
 }
 
 } // namespace psx::gte_support

@@ -18,7 +18,7 @@ namespace {
 void usage() {
     std::printf(
         "usage: gte-check [--seed S] [--cases N] [--only LIST] [--time SECONDS] [--show K]\n"
-        "                 [--timeout MS] [--jobs N] [--adapter-output FILE] [--save DIR]\n"
+        "                 [--timeout MS] [--jobs N] [--adapter-output FILE] [--strict] [--save DIR]\n"
         "                 [--json FILE] [--shard K/N] [--captures FILE | --suite FILE | --trace FILE]\n"
         "                 [--max-input-size BYTES] ADAPTER\n"
         "       gte-check [--save DIR] [--json FILE] [--show K] [--max-input-size BYTES]\n"
@@ -35,6 +35,8 @@ void usage() {
         "  --timeout MS a case running longer is a hang (default 1000)\n"
         "  --jobs N     adapter processes side by side (default: one per core)\n"
         "  --adapter-output FILE  where the adapter's own printing goes (default: discarded)\n"
+        "  --strict     an adapter process's memory growing by more than 64 MB fails the\n"
+        "               run too (it is reported either way)\n"
         "  --captures FILE  check the cases of a capture file against their recorded results\n"
         "               (the console's captures, or a finding's saved case: this reruns it)\n"
         "  --trace FILE replay a trace of a host's coprocessor traffic to its first divergence\n"
@@ -148,6 +150,8 @@ int run(int argc, char **argv) {
             ++i;
         } else if (is("--merge")) {
             merging = true;
+        } else if (is("--strict")) {
+            options.strict = 1;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return bad(std::string("unknown option '") + arg + "' (gte-check --help lists them)");
         } else if (merging) {

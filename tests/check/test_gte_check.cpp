@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -32,9 +34,9 @@ std::string slurp(const std::string &path) {
     return s.str();
 }
 
-Result run(const std::string &command) {
-    // Tests may run in parallel: each process its own files.
-    const std::string stem = std::string(WORK_DIR) + "/run-" + std::to_string(::getpid());
+Result run(const std::string &command, const std::string &tag = "") {
+    // Tests may run in parallel: each process its own files (and each of its commands run at once, a tag).
+    const std::string stem = std::string(WORK_DIR) + "/run-" + std::to_string(::getpid()) + tag;
     const std::string out = stem + ".out", err = stem + ".err";
     const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
     Result r;
@@ -287,6 +289,94 @@ TEST(GteCheck, AHalfWrittenImplementationIsToldWhatIsNotWrittenYet) {
     EXPECT_EQ(row_numbers(r.out, "RTPS").at(1), 0) << r.out;
 }
 
+// A stub that only clears FLAG, as the hardware does for a word it does not
+// recognise, is "not implemented?" too, not a list of differing registers.
+TEST(GteCheck, AStubThatOnlyClearsFlagIsNotImplemented) {
+    const Result r = check("--seed 2 --cases 4000 --show 30", "stub_clears_flag");
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    std::vector<std::string> stubs;
+    for (uint32_t op = 0; op < 64; ++op) {
+        psx_gte_command_info info;
+        if (psx_gte_describe_command(op, &info) != 0 && op != PSX_GTE_OP_RTPS && op != PSX_GTE_OP_NCLIP)
+            stubs.push_back(info.mnemonic);
+    }
+    std::vector<std::string> labels;
+    for (const std::string &stub : stubs)
+        labels.push_back(stub + ": changes no register but FLAG, which it clears (not implemented?)");
+    std::vector<std::string> found = findings(r.out);
+    std::sort(found.begin(), found.end());
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(found, labels) << r.out;
+    EXPECT_NE(r.out.find("\n" + std::to_string(stubs.size()) + " commands change no register where this model changes some "
+                         "(not implemented?): "),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("differs in"), std::string::npos) << r.out;
+}
+
+// An adapter process whose memory keeps growing is told so beside the
+// findings (a run that differs nowhere else still passes), and --strict fails
+// it. A leak on purpose: sanitizers' jobs leave it out (label no-sanitizers).
+TEST(GteCheck, AnAdapterWhoseMemoryGrowsIsToldSo) {
+    const std::regex grew("\nmemory grew by ([0-9,]+) MB over ([0-9,]+) commands \\(an adapter process's resident memory, "
+                          "from the end of its first 1,000 commands; a leak\\?\\)\n");
+    for (const bool strict : {false, true}) {
+        const Result r = check(std::string(strict ? "--strict " : "") + "--seed 2 --cases 6000 --jobs 1", "leaky");
+        EXPECT_EQ(r.status, strict ? 1 : 0) << r.out << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, grew)) << r.out;
+        EXPECT_GT(std::stoul(std::regex_replace(m[1].str(), std::regex(","), "")), 64u) << r.out;
+        EXPECT_EQ(findings(r.out), std::vector<std::string>{}) << r.out;
+        EXPECT_EQ(r.out.find("; --strict fails the run: memory grew by ") != std::string::npos, strict) << r.out;
+    }
+    const Result same = check("--strict --seed 2 --cases 6000 --jobs 1", "self");
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_EQ(same.out.find("memory grew"), std::string::npos) << same.out;
+}
+
+// Out of memory (or of threads) is a message and exit 2 wherever the checker
+// meets it, in a job's thread too; in an adapter's child it is that case's
+// crash; never an abort. Each allocation in the jobs' threads failing after
+// the first hundred, and under limits of address space from too little to
+// start to enough to finish (sanitizers reserve more than any such limit:
+// label no-sanitizers; under an emulator, ulimit limits the emulator).
+TEST(GteCheck, RunningOutOfMemoryIsAMessageNeverAnAbort) {
+    const Result jobs = run("LD_PRELOAD=" + std::string(FAILING_MALLOC) + " PSX_GTE_TEST_FAIL_AFTER=100 " + tool(GTE_CHECK) +
+                            " --save " + SAVED + " --seed 1 --cases 2000 --jobs 4 " + adapter("self"));
+    EXPECT_EQ(jobs.status, 2) << jobs.out << jobs.err;
+    EXPECT_EQ(jobs.err, "gte-check: out of memory while running\n");
+    EXPECT_EQ(jobs.out, "");
+    if (!std::string(TOOL_PREFIX).empty())
+        return;
+    for (int megabytes = 100; megabytes <= 2400; megabytes += 100)
+        for (const char *count : {"2", "16"}) {
+            const Result r = run("ulimit -v " + std::to_string(megabytes * 1024) + "; " + tool(GTE_CHECK) + " --save " + SAVED +
+                                 " --seed 1 --cases 2000 --jobs " + count + " " + adapter("self"));
+            const std::string where = std::to_string(megabytes) + " MB, --jobs " + std::string(count) + "\n";
+            ASSERT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << where << r.status << r.err;
+            for (const std::string &f : findings(r.out))
+                EXPECT_EQ(f.rfind("crash (signal 6) in ", 0), 0u) << where << r.out; // a child's own bad_alloc
+            if (r.status == 2) {
+                EXPECT_EQ(::count(r.err, "\n"), 1u) << where << r.err;
+                EXPECT_EQ(r.err.rfind("gte-check: ", 0), 0u) << where << r.err;
+                EXPECT_EQ(r.out, "") << where;
+            }
+        }
+}
+
+// A child that cannot be started again after a crash ends the run with a
+// message: none of its cases ran, so nothing is a finding.
+TEST(GteCheck, AnAdapterThatWillNotLoadAgainEndsTheRun) {
+    const std::string marks = std::string(WORK_DIR) + "/marks-" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("mkdir -p " + marks).c_str()), 0);
+    const Result r = run("PSX_GTE_TEST_MARKS=" + marks + " " + tool(GTE_CHECK) + " --save " + SAVED +
+                         " --seed 2 --cases 2000 --jobs 4 " + adapter("refuses_reload"));
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.err, "gte-check: adapter " + adapter("refuses_reload") +
+                         ": it did not start again after its last crash or hang: its psx_gte_check_adapter() returned null\n");
+    EXPECT_EQ(r.out, "");
+}
+
 // The shards of a run, merged, give the run's report: its findings and their
 // counts, the table, and every case exactly once (a crash keeps a command's
 // later cases out per shard, so "not run" differs, but run and not run add up).
@@ -344,8 +434,7 @@ TEST(GteCheck, ShardsMergeIntoTheWholeRun) {
         std::string reports, message;
     } bad[] = {
         {shard + "1.json" + shard + "2.json", "--merge: shard 3 of 3 is missing\n"},
-        {shard + "1.json" + shard + "1.json" + shard + "3.json", "--merge: shard 1 of 3 is given twice\n"},
-        {shard + "1.json" + shard + "other.json" + shard + "3.json", "--merge: the reports are not of one run"},
+        {shard + "1.json" + shard + "other.json" + shard + "3.json", "-other.json: \"seed\" is 4, where "},
         {" " + std::string(SOURCE_DIR) + "/fifo.trace", "fifo.trace: not JSON"},
     };
     for (const auto &b : bad) {
@@ -354,6 +443,148 @@ TEST(GteCheck, ShardsMergeIntoTheWholeRun) {
         EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
         EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
     }
+}
+
+// A JSON report's text with one change: the first match of `pattern` replaced.
+std::string edited(const std::string &text, const std::string &pattern, const std::string &replacement) {
+    const std::regex re(pattern);
+    EXPECT_TRUE(std::regex_search(text, re)) << pattern;
+    return std::regex_replace(text, re, replacement, std::regex_constants::format_first_only);
+}
+
+// 9,340: a count as the reports print it.
+std::string commas(uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i)
+        out += (i != 0 && (digits.size() - i) % 3 == 0 ? "," : "") + std::string(1, digits[i]);
+    return out;
+}
+
+// The number a pattern's first group matches in a report's text.
+uint64_t member(const std::string &text, const std::string &pattern) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(text, m, std::regex(pattern))) << pattern;
+    return m.size() > 1 ? std::stoull(m[1].str()) : 0;
+}
+
+// --merge takes nothing but every shard of one run whose counts add up: a
+// report edited by hand, of another run, of another library of the same name
+// or of no shard is refused with one line that names the file and the member.
+// Reports of an earlier checker, without the adapter library's SHA-256, merge
+// with a line that says so.
+TEST(GteCheck, MergingChecksItsArithmeticAndItsInputs) {
+    const std::string work = std::string(WORK_DIR) + "/merge-checks-" + std::to_string(::getpid());
+    const auto json = [&](const std::string &name) { return work + "-" + name + ".json"; };
+    const std::string run_args = "--seed 3 --cases 600 ";
+    std::string shard[4];
+    for (int k = 1; k <= 3; ++k) {
+        const Result r = check(run_args + "--shard " + std::to_string(k) + "/3 --json " + json(std::to_string(k)), "fault_seed_table");
+        ASSERT_EQ(r.status, 1) << r.out << r.err;
+        shard[k] = slurp(json(std::to_string(k)));
+    }
+    // The same library under another name and one byte longer: another file, the same adapter name.
+    const std::string copy = work + "-copy.so";
+    std::ofstream(copy, std::ios::binary) << slurp(adapter("fault_seed_table")) << '\0';
+    ASSERT_EQ(run(tool(GTE_CHECK) + " --save " + SAVED + " " + run_args + "--shard 2/3 --json " + json("copy-2") + " " + copy).status, 1);
+    ASSERT_EQ(check(run_args + "--shard 2/2 --json " + json("of-2"), "fault_seed_table").status, 1);
+    ASSERT_EQ(check(run_args + "--json " + json("whole"), "fault_seed_table").status, 1);
+    const std::string captures = work + "-case.log";
+    std::ofstream(captures) << "-------------- GTE 0x06 NCLIP\nTest 1\nGTE 0x06 NCLIP (sf=0, lm=0, tx=0, vx=0, mx=0)\n"
+                            << "< r[63] = 0x00000000   # FLAG\n";
+    ASSERT_EQ(check("--captures " + captures + " --json " + json("captures"), "fault_seed_table").status, 0);
+    const std::string findings_key = "\"findings\":[";
+    const auto doubled = [&](const std::string &text) { // every finding given twice
+        const size_t begin = text.find(findings_key) + findings_key.size(), end = text.rfind("]}");
+        const std::string items = text.substr(begin, end - begin);
+        return text.substr(0, begin) + items + "," + items + text.substr(end);
+    };
+    const uint64_t cases = member(shard[1], "\"out_of_time\":false,\"cases\":([0-9]+)");
+    const uint64_t differing = member(shard[1], "\"differing\":([0-9]+)");
+    const uint64_t planned = member(shard[2], "\"planned\":\"([0-9]+)\"");
+    const uint64_t first_count = member(shard[1], "\"count\":([0-9]+)");
+    const std::string without_hash = "\"adapter_sha256\":\"[0-9a-f]+\",";
+    const struct {
+        std::string what;
+        std::vector<std::pair<std::string, std::string>> files; // name, text
+        std::string message;                                   // after "gte-check: --merge: "
+    } bad[] = {
+        {"no case run in a shard",
+         {{"1", edited(shard[1], "\"out_of_time\":false,\"cases\":[0-9]+", "\"out_of_time\":false,\"cases\":0")},
+          {"2", shard[2]},
+          {"3", shard[3]}},
+         "-1.json: \"cases\" is 0, but the \"cases\" of its \"table\" add up to " + commas(cases) + "\n"},
+        {"differing cases edited",
+         {{"1", edited(shard[1], "\"differing\":[0-9]+", "\"differing\":1")}, {"2", shard[2]}, {"3", shard[3]}},
+         "-1.json: \"differing\" is 1, but the \"differ\" of its \"table\" add up to " + commas(differing) + "\n"},
+        {"cases not run added, in the table too",
+         {{"1", edited(edited(shard[1], "\"not_run\":0,\"wide", "\"not_run\":5,\"wide"), "\"not_run\":0,\"findings\"",
+                       "\"not_run\":5,\"findings\"")},
+          {"2", shard[2]},
+          {"3", shard[3]}},
+         "-1.json: \"cases\" and \"not_run\" add up to " + commas(cases + 5) + ", not its \"planned\", " + commas(cases) + "\n"},
+        {"stopped by --time, yet every case run",
+         {{"1", edited(shard[1], "\"out_of_time\":false", "\"out_of_time\":true")}, {"2", shard[2]}, {"3", shard[3]}},
+         "-1.json: \"out_of_time\" says --time stopped it before its \"planned\" "},
+        {"a shard's findings given twice",
+         {{"1", doubled(shard[1])}, {"2", shard[2]}, {"3", shard[3]}},
+         "-1.json: finding 4 has the signature of finding 1 (\"findings\" holds each once)\n"},
+        {"a finding counted 1000 times",
+         {{"1", edited(shard[1], "\"count\":[0-9]+", "\"count\":" + std::to_string(first_count * 1000))},
+          {"2", shard[2]},
+          {"3", shard[3]}},
+         "-1.json: its findings' \"count\"s add up to " + commas(differing - first_count + first_count * 1000) +
+             ", not its \"differing\", " + commas(differing) + "\n"},
+        {"shard 4 of 3",
+         {{"1", shard[1]}, {"2", shard[2]}, {"4", edited(shard[3], "\"shard\":3,", "\"shard\":4,")}},
+         "-4.json: \"shard\" is 4, outside 1 to its \"shards\", 3\n"},
+        {"a shard given twice", {{"1", shard[1]}, {"1-again", shard[1]}, {"3", shard[3]}},
+         "-1-again.json: shard 1 of 3 again ("},
+        {"a shard of a run in two", {{"1", shard[1]}, {"of-2", slurp(json("of-2"))}, {"3", shard[3]}},
+         "-of-2.json: \"shards\" is 2, where "},
+        {"another checker's shard",
+         {{"1", shard[1]}, {"2", edited(shard[2], "\"version\":\"[^\"]*\"", "\"version\":\"2.0.0\"")}, {"3", shard[3]}},
+         "-2.json: \"version\" is \"2.0.0\", where "},
+        {"another library of the same name", {{"1", shard[1]}, {"copy-2", slurp(json("copy-2"))}, {"3", shard[3]}},
+         "-copy-2.json: \"adapter_sha256\" is "},
+        {"a shard that plans other cases",
+         {{"1", shard[1]},
+          {"2", edited(edited(edited(shard[2], "\"planned\":\"[0-9]+\"", "\"planned\":\"" + std::to_string(planned + 7) + "\""),
+                              "\"not_run\":0,\"wide", "\"not_run\":7,\"wide"),
+                       "\"not_run\":0,\"findings\"", "\"not_run\":7,\"findings\"")},
+          {"3", shard[3]}},
+         "-2.json: \"planned\" is " + commas(planned + 7) + ", where shard "},
+        {"a report of a capture file's cases", {{"captures", slurp(json("captures"))}},
+         "-captures.json: not a shard's report: it checks a file's cases (\"mode\" is \"captures\")\n"},
+        {"a report of the whole run", {{"whole", slurp(json("whole"))}},
+         "-whole.json: not a shard's report: a whole run's (\"shards\" is 1; --shard K/N runs one)\n"},
+        {"a shard missing", {{"1", shard[1]}, {"3", shard[3]}}, "shard 2 of 3 is missing\n"},
+    };
+    for (const auto &b : bad) {
+        std::string reports;
+        for (const auto &[name, text] : b.files) {
+            std::ofstream(json("edit-" + name)) << text;
+            reports += " " + json("edit-" + name);
+        }
+        const Result r = run(tool(GTE_CHECK) + " --save " + work + "-merged --merge" + reports);
+        EXPECT_EQ(r.status, 2) << b.what << "\n" << r.out;
+        EXPECT_EQ(r.err.rfind("gte-check: --merge: ", 0), 0u) << b.what << "\n" << r.err;
+        EXPECT_NE(r.err.find(b.message), std::string::npos) << b.what << "\n" << r.err;
+        EXPECT_EQ(count(r.err, "\n"), 1u) << b.what << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << b.what;
+    }
+    // Shards of a checker before 2.1: no SHA-256 to compare, and the report says so.
+    std::string reports;
+    for (int k = 1; k <= 3; ++k) {
+        std::ofstream(json("old-" + std::to_string(k))) << edited(shard[k], without_hash, "");
+        reports += " " + json("old-" + std::to_string(k));
+    }
+    const Result old = run(tool(GTE_CHECK) + " --save " + work + "-merged --merge" + reports);
+    EXPECT_EQ(old.status, 1) << old.out << old.err;
+    EXPECT_NE(old.out.find("\nnot compared: the adapter library's SHA-256, which " + json("old-1") + ", " + json("old-2") + ", " +
+                           json("old-3") + " do not hold (a report of gte-check before 2.1)\n"),
+              std::string::npos)
+        << old.out;
+    EXPECT_EQ(findings(old.out).size(), 3u) << old.out;
 }
 
 // One fault gets one label whatever its cases came from: random cases,
@@ -401,6 +632,28 @@ TEST(GteCheck, NewCoprocessorsAreCheckedWhateverOnlySays) {
         const Result again = run((prefix.empty() ? "" : prefix + " ") + rerun[0]);
         EXPECT_EQ(findings(again.out), std::vector<std::string>{c.label}) << rerun[0] << "\n" << again.out;
     }
+    // What a coprocessor that keeps its state reads, "theirs", is what the case shown wrote before it (as read back).
+    const Result r = check("--seed 2 --cases 500 --only RTPS", "shared_state");
+    const size_t prelude = r.out.find("(the coprocessor made before it, written whole)\n");
+    const size_t shown = r.out.find("\nTest 1\n", prelude);
+    ASSERT_NE(shown, std::string::npos) << r.out;
+    psx_gte_state before{};
+    const std::string writes = r.out.substr(prelude, shown - prelude);
+    const std::regex write("\n> r\\[([0-9]+)\\] = (0x[0-9a-f]{8})");
+    for (std::sregex_iterator m(writes.begin(), writes.end(), write), end; m != end; ++m) {
+        const int reg = std::stoi((*m)[1].str());
+        const uint32_t value = static_cast<uint32_t>(std::stoul((*m)[2].str(), nullptr, 16));
+        reg < 32 ? psx_gte_write_data(&before, reg, value) : psx_gte_write_ctrl(&before, reg - 32, value);
+    }
+    const std::string table = r.out.substr(r.out.find("  where it differs:", shown));
+    const std::regex line("\n +[A-Z0-9]+ +r\\[([0-9]+)\\] +(0x[0-9a-f]{8})  0x[0-9a-f]{8}");
+    size_t rows = 0;
+    for (std::sregex_iterator m(table.begin(), table.end(), line), end; m != end; ++m, ++rows) {
+        const int reg = std::stoi((*m)[1].str());
+        const uint32_t read = reg < 32 ? psx_gte_read_data(&before, reg) : psx_gte_read_ctrl(&before, reg - 32);
+        EXPECT_EQ(std::stoul((*m)[2].str(), nullptr, 16), read) << "r[" << reg << "]\n" << r.out;
+    }
+    EXPECT_GT(rows, 32u) << r.out;
 }
 
 // A case without a read-back compares nothing: said so, never counted as passed.
@@ -416,22 +669,45 @@ TEST(GteCheck, CapturedCasesWithoutReadBacksAreNotPassed) {
     EXPECT_NE(r.out.find("\nevery case of 1 gives the recorded results\n"), std::string::npos) << r.out;
     const Result nothing = check("--captures " + none, "self");
     EXPECT_EQ(nothing.status, 2) << nothing.out;
-    EXPECT_NE(nothing.err.find("no-reads.log: its case has a read-back"), std::string::npos) << nothing.err;
+    EXPECT_NE(nothing.err.find("no-reads.log: its case has no read-back (a '<' line): nothing to compare\n"), std::string::npos)
+        << nothing.err;
 }
 
-// A crash and a hang are findings; the other commands are still checked.
+// A crash and a hang are findings; the other commands are still checked. Each
+// reruns as printed, to the same finding.
 TEST(GteCheck, CrashesAndHangsAreFindings) {
     const struct {
         const char *adapter, *finding, *other;
     } cases[] = {
         {"fault_crash", "finding 1: crash (signal 11) in RTPT\n", "\nRTPS "},
         {"fault_hang", "finding 1: hang (no progress for 500 ms) in NCDT\n", "\nNCCT "},
+        {"throws_bad_alloc", "finding 1: crash (signal 6) in NCLIP\n", "\nRTPS "}, // out of memory in the child
     };
     for (const auto &c : cases) {
         const Result r = check("--seed 2 --cases 4000 --timeout 500", c.adapter);
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_NE(r.out.find(c.finding), std::string::npos) << r.out;
         EXPECT_EQ(count(r.out, "\nfinding "), 1u) << r.out;
+        // Its case is saved with this model's every read-back, marked as what it found; as printed, it reruns to the same.
+        const std::vector<std::string> saved = lines_after(r.out, "  saved: "), rerun = lines_after(r.out, "  rerun: ");
+        ASSERT_EQ(saved.size(), 1u) << r.out;
+        ASSERT_EQ(rerun.size(), 1u) << r.out;
+        const std::string file = slurp(saved[0]);
+        const bool hang = std::string(c.adapter) == "fault_hang";
+        EXPECT_EQ(count(file, hang ? "\n# found: hung\n" : "\n# found: crashed\n"), 1u) << file;
+        EXPECT_EQ(count(file, "\n< r["), 64u) << file;
+        const std::string prefix = TOOL_PREFIX;
+        const Result again = run((prefix.empty() ? "" : prefix + " ") + rerun[0]);
+        EXPECT_EQ(again.status, 1) << rerun[0] << "\n" << again.out << again.err;
+        EXPECT_EQ(findings(again.out), findings(r.out)) << again.out;
+        EXPECT_NE(again.out.find(hang ? "\n  the implementation under test hangs again in its last operation\n"
+                                      : "\n  the implementation under test crashes again in its last operation\n"),
+                  std::string::npos)
+            << again.out;
+        // The model gives its read-backs: an implementation without the fault passes it.
+        const Result fixed = check("--captures " + saved[0], "self");
+        EXPECT_EQ(fixed.status, 0) << fixed.out << fixed.err;
+        EXPECT_NE(fixed.out.find("\nevery case of 1 gives the recorded results\n"), std::string::npos) << fixed.out;
         // Another command's row: cases run, none differing.
         const size_t row = r.out.find(c.other);
         ASSERT_NE(row, std::string::npos) << r.out;
@@ -444,29 +720,60 @@ TEST(GteCheck, CrashesAndHangsAreFindings) {
     }
 }
 
-// A crash is seen as a crash when its child dies, however many children start
-// at once: a child that kept another's socket open made that one's crash wait
-// out the timeout and be reported as a hang. A shard's cases of a crashing
-// command restart children on every thread together (the unsplit run less).
-#if defined(__SANITIZE_ADDRESS__)
-#define PSX_GTE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PSX_GTE_TEST_ASAN 1
-#endif
-#endif
-TEST(GteCheck, ACrashIsSeenAsACrashWhateverTheOtherChildren) {
-#if defined(PSX_GTE_TEST_ASAN)
-    // AddressSanitizer (GCC 12's at least) does not hold its allocator's lock across fork: a child forked
-    // while another thread allocates can wait on that lock forever, which no checker can help.
-    GTEST_SKIP() << "children forked from 16 threads under AddressSanitizer";
-#endif
-    for (int k = 1; k <= 6; ++k) {
-        const Result r = check("--seed 3 --cases 12000 --jobs 16 --timeout 2000 --shard " + std::to_string(k) + "/6",
-                               "fault_crash");
-        EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_EQ(findings(r.out), std::vector<std::string>{"crash (signal 11) in RTPT"}) << "shard " << k << r.out;
+// A CPU-bound process beside the test while it lives.
+class Neighbour {
+  public:
+    Neighbour() : pid_(::fork()) {
+        if (pid_ == 0) {
+            volatile unsigned long spin = 0;
+            for (;;)
+                spin = spin + 1;
+        }
     }
+    ~Neighbour() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Neighbour(const Neighbour &) = delete;
+    Neighbour &operator=(const Neighbour &) = delete;
+
+  private:
+    pid_t pid_;
+};
+
+// A crash is seen as a crash when its child dies, however many children start
+// at once, and nothing the adapter did not do is a finding: a child that kept
+// another's socket open made that one's crash wait out the timeout and be
+// reported as a hang; a child forked beside 15 busy threads could wait forever
+// on a lock one of them held (qemu-user's, in about one run of these six
+// shards in 19), which was reported as an exit with status 0 in the case it
+// was to run. Each shard's crashing cases restart children while the other
+// jobs run: 19 rounds of the 6 shards, two shards at a time, beside a
+// CPU-bound neighbour.
+TEST(GteCheck, ACrashIsSeenAsACrashWhateverTheOtherChildren) {
+    const Neighbour busy;
+    for (int round = 0; round < 19; ++round)
+        for (int k = 1; k <= 3; ++k) {
+            std::vector<std::string> args;
+            std::vector<std::future<Result>> runs;
+            for (const int shard : {k, k + 3}) {
+                args.push_back("--seed " + std::to_string(3 + round) + " --cases 12000 --jobs 16 --timeout 2000 --shard " +
+                               std::to_string(shard) + "/6");
+                const std::string tag = "-shard" + std::to_string(shard);
+                runs.push_back(std::async(std::launch::async, [&, tag, a = args.back()] {
+                    return run(tool(GTE_CHECK) + " --save " + SAVED + tag + " " + a + " " + adapter("fault_crash"), tag);
+                }));
+            }
+            for (size_t i = 0; i < runs.size(); ++i) {
+                const Result r = runs[i].get();
+                EXPECT_EQ(r.status, 1) << args[i] << "\n" << r.out << r.err;
+                EXPECT_EQ(findings(r.out), std::vector<std::string>{"crash (signal 11) in RTPT"}) << args[i] << "\n" << r.out;
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
 }
 
 // Bad input: exit 2 and one line that says what is wrong.
@@ -623,7 +930,7 @@ TEST(GteCheck, HelpGoesToStandardOutput) {
     const std::string help = run(tool(GTE_CHECK) + " --help").out;
     for (const char *option : {"--seed S     every case derives from it (default: a new one", "--captures FILE  ",
                                "--suite FILE ", "--trace FILE ", "--save DIR   ", "--json FILE  ", "--shard K/N  ",
-                               "--merge R... "})
+                               "--merge R... ", "--strict     "})
         EXPECT_NE(help.find(std::string("\n  ") + option), std::string::npos) << option;
     EXPECT_NE(help.find("docs/conformance.md"), std::string::npos);
 }

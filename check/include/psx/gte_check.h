@@ -172,6 +172,12 @@ typedef struct psx_gte_check_options {
      * bad input, with a message naming it. 0: 256 MiB (default).
      */
     uint64_t max_input_size;
+    /*
+     * psx_gte_check_run_adapter: nonzero fails a run (PSX_GTE_CHECK_DIFFERENT)
+     * whose adapter processes' resident memory grows by more than 64 MB, which
+     * the report says whatever this holds; 0: it is only said (default).
+     */
+    uint32_t strict;
 } psx_gte_check_options;
 
 /* What a run found; any pointer argument for it may be null. */
@@ -197,11 +203,15 @@ PSX_GTE_CHECK_API int psx_gte_check_run(const psx_gte_check_impl *impl, const ps
  * Loads the adapter library at `path` in a child process (options->jobs of
  * them) and checks it there: a crash (a signal, or the child exiting) or a
  * case running longer than options->timeout_ms is a finding, and the check
- * goes on in a new child. Returns as psx_gte_check_run; a missing or
+ * goes on in a new child. The children are forked by a launcher process that
+ * this call forks first, from the calling thread, before it starts threads of
+ * its own: call it where no other thread of the host holds a lock that the
+ * adapter's loading needs. Returns as psx_gte_check_run; a missing or
  * unloadable library (one built for another architecture among them), a
- * missing symbol (or one without C linkage), a wrong abi_version or a
- * create() that returns null is _BAD_INPUT. Where the host has no POSIX
- * processes and dynamic loading (Windows), returns _BAD_INPUT with a message.
+ * missing symbol (or one without C linkage), a wrong abi_version, a create()
+ * that returns null, or a child that does not load again after a crash is
+ * _BAD_INPUT. Where the host has no POSIX processes and dynamic loading
+ * (Windows), returns _BAD_INPUT with a message.
  */
 PSX_GTE_CHECK_API int psx_gte_check_run_adapter(const char *path, const psx_gte_check_options *options,
                                                 psx_gte_check_summary *summary);

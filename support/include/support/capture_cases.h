@@ -43,6 +43,7 @@ struct CapturedCase {
     long line = 0;                  // its Test line (damage outside a case: its first line)
     unsigned group = NO_GROUP;      // the opcode of the group line above it
     std::vector<CaptureLine> steps; // its writes, reads and commands, in order
+    std::vector<std::string> comments; // its whole-line comments' texts (after "#"), checksum lines aside
     std::string damage;             // why it cannot be trusted ("line 80: ..." in a case); empty when whole
     bool outside = false;           // damage outside any case: lines no case holds, the file's checksum line
     // How many of the file's cases it stands for: 1 for a case and for lines
