@@ -5,6 +5,8 @@
 
 #include "psx/gte.h"
 
+#include "tool_run.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -21,38 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Result run(const std::string &command, const std::string &tag = "") {
-    // Tests may run in parallel: each process its own files (and each of its commands run at once, a tag).
-    const std::string stem = std::string(WORK_DIR) + "/run-" + std::to_string(::getpid()) + tag;
-    const std::string out = stem + ".out", err = stem + ".err";
-    const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
-// A tool's command line: under an emulator (a cross build's tests), through it.
-std::string tool(const char *path) {
-    const std::string prefix = TOOL_PREFIX;
-    return prefix.empty() ? path : prefix + " " + path;
-}
-
-std::string adapter(const std::string &name) { return std::string(ADAPTER_DIR) + "/adapter_" + name + ".so"; }
 
 // Each test process saves its findings' cases in a folder of its own, unless told where.
 const std::string SAVED = std::string(WORK_DIR) + "/findings-" + std::to_string(::getpid());
