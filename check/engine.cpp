@@ -1,6 +1,6 @@
 #include "engine.h"
 
-#include "inputs.h"
+#include "cases/case_files.h"
 
 #include "support/command_fields.h"
 #include "support/command_names.h"

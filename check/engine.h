@@ -3,9 +3,9 @@
 #ifndef PSX_GTE_CHECK_ENGINE_H
 #define PSX_GTE_CHECK_ENGINE_H
 
-#include "generate.h"
-#include "report.h"
-#include "session.h"
+#include "cases/generate.h"
+#include "report/report.h"
+#include "judge/session.h"
 
 #include "support/input_file.h"
 

@@ -5,7 +5,7 @@
 // byte, a lone CR included) and, written back, reads the same again; a file
 // it accepts has a recorded value for every read, and says why of each
 // damaged case in one line.
-#include "inputs.h"
+#include "cases/case_files.h"
 
 #include "support/capture_format.h"
 

@@ -1,7 +1,7 @@
 // libFuzzer target: the checker's trace reader. Any input is read without a
 // crash or undefined behaviour; a trace it accepts, written back one
 // operation a line, reads as the same operations.
-#include "inputs.h"
+#include "cases/case_files.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "judge/session.h"
 
 #include <cstring>
 

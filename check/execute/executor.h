@@ -3,7 +3,7 @@
 #ifndef PSX_GTE_CHECK_EXECUTOR_H
 #define PSX_GTE_CHECK_EXECUTOR_H
 
-#include "program.h"
+#include "cases/program.h"
 
 #include <memory>
 #include <stdexcept>

@@ -10,7 +10,7 @@
 #ifndef PSX_GTE_CHECK_LAUNCHER_H
 #define PSX_GTE_CHECK_LAUNCHER_H
 
-#include "child_link.h"
+#include "execute/child_link.h"
 
 #include <sys/types.h>
 

@@ -1,6 +1,6 @@
 // An adapter's child process: loads the library, says what it found, then
 // runs the trips the checker puts in the shared region until its socket closes.
-#include "child_link.h"
+#include "execute/child_link.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 

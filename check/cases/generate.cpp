@@ -1,4 +1,4 @@
-#include "generate.h"
+#include "cases/generate.h"
 
 #include "support/command_fields.h"
 #include "support/records.h"

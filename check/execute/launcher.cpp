@@ -4,11 +4,11 @@
 // while that child is its own and not yet reaped (so no other process that
 // took the same id). Between fork and its end it calls nothing but system
 // calls, whatever state the checker's other threads left behind.
-#include "executor.h"
+#include "execute/executor.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 
-#include "launcher.h"
+#include "execute/launcher.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // capture file; a trace for the divider alone), and as a case of the JSON
 // suite's v2 form, ready to paste into a test.
 #include "engine.h"
-#include "inputs.h"
+#include "cases/case_files.h"
 
 #include "support/capture_cases.h"
 

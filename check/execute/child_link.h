@@ -4,7 +4,7 @@
 #ifndef PSX_GTE_CHECK_CHILD_LINK_H
 #define PSX_GTE_CHECK_CHILD_LINK_H
 
-#include "executor.h"
+#include "execute/executor.h"
 
 #include <atomic>
 #include <string>

@@ -1,6 +1,6 @@
-#include "judge.h"
+#include "judge/judge.h"
 
-#include "registers.h"
+#include "judge/registers.h"
 
 #include "support/command_fields.h"
 

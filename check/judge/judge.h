@@ -3,7 +3,7 @@
 #ifndef PSX_GTE_CHECK_JUDGE_H
 #define PSX_GTE_CHECK_JUDGE_H
 
-#include "executor.h"
+#include "execute/executor.h"
 
 #include <compare>
 #include <string>

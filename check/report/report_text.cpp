@@ -4,7 +4,7 @@
 // the case was saved with the command that runs it again.
 #include "engine.h"
 
-#include "registers.h"
+#include "judge/registers.h"
 
 #include "support/capture_format.h"
 #include "support/command_names.h"

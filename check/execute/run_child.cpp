@@ -3,11 +3,11 @@
 // carries "run" and "done" and tells the checker when the child dies. A child
 // that stops making progress for longer than the timeout is killed and its
 // case reported as a hang.
-#include "executor.h"
+#include "execute/executor.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 
-#include "launcher.h"
+#include "execute/launcher.h"
 
 #include <cerrno>
 #include <chrono>

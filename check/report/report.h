@@ -5,7 +5,7 @@
 #ifndef PSX_GTE_CHECK_REPORT_H
 #define PSX_GTE_CHECK_REPORT_H
 
-#include "judge.h"
+#include "judge/judge.h"
 
 #include <string>
 #include <vector>

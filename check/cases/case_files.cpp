@@ -1,6 +1,6 @@
-#include "inputs.h"
+#include "cases/case_files.h"
 
-#include "generate.h"
+#include "cases/generate.h"
 
 #include "support/capture_cases.h"
 #include "support/command_line.h"

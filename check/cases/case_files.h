@@ -13,7 +13,7 @@
 #ifndef PSX_GTE_CHECK_INPUTS_H
 #define PSX_GTE_CHECK_INPUTS_H
 
-#include "program.h"
+#include "cases/program.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -4,7 +4,7 @@
 #ifndef PSX_GTE_CHECK_SESSION_H
 #define PSX_GTE_CHECK_SESSION_H
 
-#include "judge.h"
+#include "judge/judge.h"
 
 #include <functional>
 #include <set>

@@ -6,7 +6,7 @@
 #ifndef PSX_GTE_CHECK_GENERATE_H
 #define PSX_GTE_CHECK_GENERATE_H
 
-#include "program.h"
+#include "cases/program.h"
 
 #include "support/command_names.h"
 #include "support/edge_random.h"

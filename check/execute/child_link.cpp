@@ -1,5 +1,5 @@
 // The messages between the checker, its launcher and the adapter's children.
-#include "child_link.h"
+#include "execute/child_link.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 

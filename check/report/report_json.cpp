@@ -3,7 +3,7 @@
 // strings of decimal digits; a case's steps are trace lines.
 #include "engine.h"
 
-#include "inputs.h"
+#include "cases/case_files.h"
 #include "support/json_reader.h"
 
 #include "support/json_writer.h"

@@ -1,6 +1,6 @@
-#include "registers.h"
+#include "judge/registers.h"
 
-#include "program.h"
+#include "cases/program.h"
 
 #include "psx/gte.h"
 

@@ -1,6 +1,6 @@
 // Runs cases in this process: on this model, and on an implementation called
 // directly.
-#include "executor.h"
+#include "execute/executor.h"
 
 #include <cstring>
 
