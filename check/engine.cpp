@@ -1,9 +1,11 @@
+// A run from its cases to its report: the stages in check/README.md.
 #include "engine.h"
 
 #include "cases/case_files.h"
+#include "findings/conclude.h"
 
-#include "support/command_fields.h"
 #include "support/command_names.h"
+#include "support/sha256.h"
 
 #include <algorithm>
 #include <chrono>
@@ -186,6 +188,57 @@ void Engine::check_all(const Draw &draw, uint64_t total) {
         next = Budget{fit(double(job.cases->size()), LARGEST_BATCH), fit(double(commands), LARGEST_BATCH * 12)};
         progress(done, total);
     }
+}
+
+void Engine::progress(uint64_t done, uint64_t total, const std::string &what) {
+    const auto now = std::chrono::steady_clock::now(); // ten lines a second are plenty
+    if (now - last_progress_ < std::chrono::milliseconds(100))
+        return;
+    last_progress_ = now;
+    const std::string found = with_commas(differing_) + " differing, " + count_of(findings_.size(), "finding");
+    if (!what.empty())
+        out_.progress("gte-check: " + what + ", " + count_of(findings_.size(), "finding"));
+    else
+        out_.progress("gte-check: " + with_commas(done) + (total == UNLIMITED ? "" : "/" + with_commas(total)) +
+                      " cases, " + found);
+}
+
+
+void Engine::finish(ReportData &report, ReportData::Mode mode) {
+    report.mode = mode;
+    report.adapter = theirs().name();
+    report.adapter_path = settings_.adapter_path;
+    report.timeout_ms = settings_.timeout_ms;
+    if (!settings_.adapter_path.empty()) // which library this was, so that shards of another do not merge with it
+        report.adapter_sha256 = psx::gte_support::sha256_file_hex(settings_.adapter_path);
+    report.version = psx_gte_version();
+    report.has_divider = theirs().has_divider();
+    for (int r = 0; r < ROWS; ++r)
+        report.rows[r] = rows_[r];
+    report.cases = cases_;
+    report.differing = differing_;
+    report.skipped = skipped_;
+    report.wide_divisions = wide_divisions_;
+    report.planned = planned_;
+    report.out_of_time = out_of_time_;
+    const Progress working = [this](const char *what) { progress(0, 0, what); };
+    Shrinker shrinker(session(), working);
+    for (size_t i = 0; i < findings_.size(); ++i) {
+        out_.progress("gte-check: shrinking finding " + std::to_string(i + 1) + " of " + std::to_string(findings_.size()));
+        shrinker.shrink(findings_[i]);
+    }
+    Labeller labeller(session(), quarantined_, settings_.timeout_ms, theirs().has_divider(), working);
+    for (const Finding &f : findings_) {
+        const auto found = found_.find(f.first);
+        report.findings.push_back(conclude(f, found != found_.end() ? found->second : "", session(), shrinker, labeller));
+    }
+    order_findings(report.findings);
+    for (const Worker &w : workers_) {
+        const MemoryGrowth m = w.executor->memory_growth();
+        if (m.bytes > report.memory.bytes)
+            report.memory = m;
+    }
+    out_.progress("");
 }
 
 int Engine::generated(ReportData &report) {

@@ -96,6 +96,9 @@ class ChildOutput {
     std::string error_;
 };
 
+// How long a child process may go without progress before it counts as hung, unless told.
+inline constexpr uint32_t DEFAULT_TIMEOUT_MS = 1000;
+
 // Loads an adapter library in `jobs` child processes whose standard output
 // and error go to `output`. On failure returns none and sets `error` to a
 // one-line message. Called before the run starts a thread.

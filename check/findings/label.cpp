@@ -4,7 +4,10 @@
 // difference depends on, what differs, whether the command changes anything,
 // whether it keeps FLAG from before), so that a random run, a capture file, a
 // trace and every shard of a run give one fault the same label.
-#include "engine.h"
+#include "findings/label.h"
+
+#include "cases/generate.h"
+#include "judge/registers.h"
 
 #include "support/command_fields.h"
 
@@ -66,11 +69,11 @@ std::vector<std::vector<Op>> creation_cases() {
 // Runs the probe of one operation once a run: commands on fixed records under
 // every combination of the fields they read (unrecognised opcodes, each of
 // them), a register's write or read on fixed records, new coprocessors.
-const Probe &Engine::probe(const Culprit &culprit) {
+const Probe &Labeller::probe(const Culprit &culprit) {
     const auto cached = probes_.find(culprit);
     if (cached != probes_.end())
         return cached->second;
-    progress(0, 0, "labelling");
+    progress_("labelling");
     Probe p;
     psx::gte_support::EdgeRandom rng(PROBE_SEED + (culprit.create ? 0x100 : 0) +
                                      static_cast<uint64_t>(culprit.kind) * 0x1000 + culprit.reg + culprit.word);
@@ -80,7 +83,7 @@ const Probe &Engine::probe(const Culprit &culprit) {
         p.cases = creation_cases();
         std::vector<std::vector<uint32_t>> read;
         for (const auto &c : p.cases) {
-            const Run r = session().run_one(c);
+            const Run r = session_.run_one(c);
             p.verdicts.push_back(r.verdict);
             if (c.size() == 1)
                 read.push_back(r.outcome.kind == Outcome::ran ? r.theirs : std::vector<uint32_t>{});
@@ -121,8 +124,8 @@ const Probe &Engine::probe(const Culprit &culprit) {
     for (const auto &c : p.cases)
         pointers.push_back(&c);
     if (!pointers.empty()) {
-        session().set_quarantine(quarantined_);
-        p.verdicts = session().judge_all(pointers);
+        session_.set_quarantine(quarantined_);
+        p.verdicts = session_.judge_all(pointers);
     }
     return probes_[culprit] = std::move(p);
 }
@@ -130,7 +133,7 @@ const Probe &Engine::probe(const Culprit &culprit) {
 // The command of a finding with the field values its difference depends on:
 // the values that every field combination showing the finding on the probe
 // shares (and some combination that does not lacks).
-std::string Engine::command_label(const Key &key) {
+std::string Labeller::command_label(const Key &key) {
     const uint32_t opcode = key.culprit.word;
     const auto cached = labels_.find(opcode);
     if (cached != labels_.end())
@@ -169,7 +172,7 @@ std::string Engine::command_label(const Key &key) {
 // them but FLAG, which it clears at most (while this model changes one
 // besides FLAG); it keeps FLAG from before when FLAG alone differs and no
 // longer does with FLAG written 0 first.
-Shows Engine::shows(const Finding &f) {
+Shows Labeller::shows(const Finding &f) {
     Shows s;
     if (f.key.kind != Kind::differs || (!f.key.culprit.create && f.key.culprit.kind == OpKind::divide))
         return s;
@@ -205,23 +208,23 @@ Shows Engine::shows(const Finding &f) {
         std::vector<const std::vector<Op> *> pointers;
         for (const auto &c : cleared)
             pointers.push_back(&c);
-        const std::vector<Verdict> again = session().judge_all(pointers);
+        const std::vector<Verdict> again = session_.judge_all(pointers);
         s.stale_flag = std::none_of(again.begin(), again.end(), [&](const Verdict &v) { return v.key.kind != Kind::same; });
     }
     return s;
 }
 
-std::string Engine::label(const Finding &f, const Shows &s) {
+std::string Labeller::label(const Finding &f, const Shows &s) {
     const bool command = f.key.culprit.kind == OpKind::command && !f.key.culprit.create &&
                          f.key.culprit.word != ANY_UNRECOGNISED;
-    return describe(f.key, command ? command_label(f.key) : "", s, settings_.timeout_ms);
+    return describe(f.key, command ? command_label(f.key) : "", s, timeout_ms_);
 }
 
 // Whether a command finding follows from the divider: its smallest case
 // divides (H by a new SZ, as the command does) where the implementation's
 // divider differs from this model's. What that gives, or "".
-std::string Engine::divider_note(const Finding &f) {
-    if (!theirs().has_divider() || f.key.kind != Kind::differs || f.key.culprit.create || f.key.culprit.kind != OpKind::command ||
+std::string Labeller::divider_note(const Finding &f) {
+    if (!has_divider_ || f.key.kind != Kind::differs || f.key.culprit.create || f.key.culprit.kind != OpKind::command ||
         f.smallest.empty() || f.smallest.back().kind != OpKind::command)
         return "";
     psx_gte_command_info info;
@@ -243,7 +246,7 @@ std::string Engine::divider_note(const Finding &f) {
     }
     if (divisions.empty())
         return "";
-    const Run run = session().run_one(divisions);
+    const Run run = session_.run_one(divisions);
     if (run.outcome.kind != Outcome::ran)
         return "";
     for (size_t i = 0; i < divisions.size(); ++i)
@@ -255,6 +258,88 @@ std::string Engine::divider_note(const Finding &f) {
             return text;
         }
     return "";
+}
+
+std::string command_text(uint32_t word, uint32_t fields) {
+    psx_gte_command_info info;
+    if (psx_gte_describe_command(word, &info) == 0) {
+        char text[32];
+        psx_gte_disassemble(word, text, sizeof text); // "UNRECOGNISED op=0x3c"
+        return text;
+    }
+    std::string out = info.mnemonic;
+    for (const psx::gte_support::CommandField &f : psx::gte_support::COMMAND_FIELDS) {
+        if ((fields & info.fields & f.mask) == 0)
+            continue;
+        // MVMVA's operands by name, the others by value.
+        const char *name = f.mask == PSX_GTE_MX_MASK  ? info.mx
+                           : f.mask == PSX_GTE_V_MASK ? info.v
+                           : f.mask == PSX_GTE_CV_MASK ? info.cv
+                                                       : nullptr;
+        const bool reserved = f.mask == PSX_GTE_MX_MASK && f.of(word) == PSX_GTE_MX_RESERVED;
+        out += std::string(" ") + f.name + "=" +
+               (reserved ? std::to_string(f.of(word)) + " (reserved)" : name != nullptr ? name : std::to_string(f.of(word)));
+    }
+    return out;
+}
+
+std::string where(const Key &key, const std::string &command_label) {
+    const Culprit &c = key.culprit;
+    if (c.create)
+        return key.kind == Kind::differs ? "a new coprocessor" : "creating or destroying a coprocessor";
+    switch (c.kind) {
+    case OpKind::write_data: return std::string("write to ") + psx_gte_data_register_name(c.reg);
+    case OpKind::write_ctrl: return std::string("write to ") + psx_gte_control_register_name(c.reg);
+    case OpKind::read_data: return std::string("read of ") + psx_gte_data_register_name(c.reg);
+    case OpKind::read_ctrl: return std::string("read of ") + psx_gte_control_register_name(c.reg);
+    case OpKind::command: return c.word == ANY_UNRECOGNISED ? "an unrecognised opcode" : command_label;
+    case OpKind::divide: return "UNR divider";
+    case OpKind::snapshot: break;
+    }
+    return "reading every register";
+}
+
+std::string differing_text(uint64_t groups, uint32_t flag_bits) {
+    std::string what;
+    for (int g = 0; g < FLAG_GROUP; ++g)
+        if ((groups >> g & 1) != 0)
+            what += (what.empty() ? "" : ", ") + std::string(group_name(g));
+    if (flag_bits != 0)
+        what += (what.empty() ? "" : ", ") + std::string("FLAG (") + flag_bit_names(flag_bits) + ")";
+    return what;
+}
+
+std::string describe(const Key &key, const std::string &command_label, const Shows &shows, uint32_t timeout_ms) {
+    const std::string at = where(key, command_label);
+    switch (key.kind) {
+    case Kind::crashed:
+        if (key.signal != 0)
+            return "crash (signal " + std::to_string(key.signal) + ") in " + at;
+        return "exit of the process (status " + std::to_string(key.exit_status) + ") in " + at;
+    case Kind::hung: return "hang (no progress for " + std::to_string(timeout_ms) + " ms) in " + at;
+    case Kind::unsteady: return "a difference that a second run does not repeat (state kept between coprocessors?)";
+    case Kind::disputed: return "differs from recorded results that this model does not give either";
+    default: break;
+    }
+    if (!key.culprit.create && key.culprit.kind == OpKind::divide)
+        return at + ": the quotient differs";
+    if (shows.unknown)
+        return at + ": differs, on records outside the label's probe (its smallest case shows where)";
+    if (key.culprit.create && shows.shared)
+        return "state kept between coprocessors: a new one reads what the one before it wrote";
+    if (key.culprit.create)
+        return at + ": not every register 0 (" + differing_text(shows.groups, shows.flag_bits) + ")";
+    if (shows.noop && shows.clears_flag)
+        return at + ": changes no register but FLAG, which it clears (not implemented?)";
+    if (shows.noop)
+        return at + ": changes no register (not implemented?)";
+    if (shows.stale_flag)
+        return at + ": FLAG not cleared (it keeps bits from before)";
+    const std::string inside = differing_text(shows.groups & ~shows.outside, shows.flag_bits);
+    const std::string outside = differing_text(shows.outside, 0);
+    if (outside.empty())
+        return at + ": differs in " + inside;
+    return at + (inside.empty() ? ": " : ": differs in " + inside + "; ") + "writes outside its registers: " + outside;
 }
 
 } // namespace psx::gte_check

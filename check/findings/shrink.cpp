@@ -1,7 +1,7 @@
 // Shrinking a finding's case: the smallest case found that still shows the
 // same finding. Steps go first (a transplant of the state before the culprit,
 // then runs of steps and single steps dropped), then each value moves toward 0.
-#include "engine.h"
+#include "findings/shrink.h"
 
 #include "support/records.h"
 
@@ -82,17 +82,17 @@ std::vector<Op> state_writes(const std::vector<Op> &steps) {
 
 } // namespace
 
-bool Engine::same_finding(const Finding &f, const std::vector<Op> &steps) {
+bool Shrinker::same_finding(const Finding &f, const std::vector<Op> &steps) {
     const std::vector<Op> ops = traced(steps);
-    return session().judge_all({&ops}, {}, false).front().key == f.key;
+    return session_.judge_all({&ops}, {}, false).front().key == f.key;
 }
 
 // The first of `count` candidates (made one trip's worth at a time) that
 // still shows the finding, or -1.
-long Engine::first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate) {
+long Shrinker::first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate) {
     const size_t per_trip = f.key.kind == Kind::crashed ? 1 : CANDIDATES_PER_TRIP;
     size_t next = 0;
-    while (next < count && shrink_budget_ > 0) {
+    while (next < count && budget_ > 0) {
         const size_t start = next;
         std::vector<std::vector<Op>> runs;
         size_t ops = 0;
@@ -100,12 +100,12 @@ long Engine::first_same(const Finding &f, size_t count, const std::function<std:
             runs.push_back(traced(candidate(next)));
             ops += runs.back().size();
         }
-        shrink_budget_ -= std::min<uint64_t>(shrink_budget_, ops);
+        budget_ -= std::min<uint64_t>(budget_, ops);
         std::vector<const std::vector<Op> *> pointers;
         for (const auto &r : runs)
             pointers.push_back(&r);
-        const std::vector<Verdict> verdicts = session().judge_all(pointers, {}, false);
-        progress(0, 0, "shrinking");
+        const std::vector<Verdict> verdicts = session_.judge_all(pointers, {}, false);
+        progress_("shrinking");
         for (size_t i = 0; i < verdicts.size(); ++i)
             if (verdicts[i].key == f.key)
                 return static_cast<long>(start + i);
@@ -113,8 +113,8 @@ long Engine::first_same(const Finding &f, size_t count, const std::function<std:
     return -1;
 }
 
-void Engine::shrink(Finding &f) {
-    shrink_budget_ = SHRINK_OPS;
+void Shrinker::shrink(Finding &f) {
+    budget_ = SHRINK_OPS;
     std::vector<Op> steps = steps_of(f.example);
     f.smallest = steps;
     if (f.key.kind == Kind::unsteady || f.key.kind == Kind::disputed || f.key.kind == Kind::skipped)
@@ -137,10 +137,10 @@ void Engine::shrink(Finding &f) {
         else if (before.size() < steps.size() && same_finding(f, before))
             steps = std::move(before);
     }
-    for (bool progress = true; progress && shrink_budget_ > 0;) {
+    for (bool progress = true; progress && budget_ > 0;) {
         progress = false;
         // Runs of steps, then single steps, dropped.
-        for (size_t size = std::max<size_t>(steps.size() / 2, 1); size >= 1 && shrink_budget_ > 0; size /= 2) {
+        for (size_t size = std::max<size_t>(steps.size() / 2, 1); size >= 1 && budget_ > 0; size /= 2) {
             for (bool dropped = true; dropped && steps.size() > 1;) {
                 const size_t chunks = (steps.size() + size - 1) / size;
                 const auto without = [&](size_t chunk) {
@@ -160,8 +160,8 @@ void Engine::shrink(Finding &f) {
                 break;
         }
         // Each value toward 0; a command's ignored bits and the fields the finding does not depend on cleared.
-        for (size_t i = 0; i < steps.size() && shrink_budget_ > 0; ++i) {
-            for (bool smaller = true; smaller && shrink_budget_ > 0;) {
+        for (size_t i = 0; i < steps.size() && budget_ > 0; ++i) {
+            for (bool smaller = true; smaller && budget_ > 0;) {
                 std::vector<std::vector<Op>> candidates;
                 const Op op = steps[i];
                 auto with = [&](Op changed) {

@@ -73,32 +73,6 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
 std::vector<Op> steps_of(const std::vector<Op> &ops);
 std::vector<Op> traced(const std::vector<Op> &steps);
 
-// Where a finding happens: "OP lm=1" (a command, its label given), "write
-// to SXYP", "UNR divider", "a new coprocessor".
-std::string where(const Key &key, const std::string &command_label);
-
-// What a differing finding shows, as its label says it.
-struct Shows {
-    uint64_t groups = 0;     // register groups that differ (FLAG never among them)
-    uint32_t flag_bits = 0;  // FLAG's bits that differ
-    uint64_t outside = 0;    // groups the command never writes
-    bool noop = false;       // the command changes no register (but clears FLAG at most), where this model changes some
-    bool clears_flag = false; // noop, and FLAG cleared where it held bits
-    bool stale_flag = false; // confirmed: FLAG kept from before the command
-    bool shared = false;     // a new coprocessor: what it reads follows the coprocessor before it
-    bool unknown = false;    // the probe did not show it: nothing to say beyond where
-};
-
-// "crash (signal 11) in RTPT", "RTPS: differs in IR0, FLAG (IR0_SAT)", ...
-std::string describe(const Key &key, const std::string &command_label, const Shows &shows, uint32_t timeout_ms);
-
-// "IR0, SXY0-SXY2, FLAG (IR0_SAT ERROR)": groups by name, then FLAG with its bits.
-std::string differing_text(uint64_t groups, uint32_t flag_bits);
-
-// A command as "OP sf=1 lm=0", its fields limited to `fields`; MVMVA's
-// operands by name, "mx=3 (reserved)" for the matrix that is none.
-std::string command_text(uint32_t word, uint32_t fields);
-
 // The registers (bit r for capture-format register r: data 0-31, control
 // 32-63) a command word may write, with the views that follow them (IRGB and
 // ORGB from IR1-IR3, SXYP from SXY2).

@@ -3,7 +3,7 @@
 // saw it, with the smallest of the shards' smallest cases (of two as small,
 // the one shrunk from the earlier first case: what the unsplit run shrinks,
 // whatever order the reports come in).
-#include "engine.h"
+#include "report/merge.h"
 
 #include <algorithm>
 #include <bit>

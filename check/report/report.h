@@ -1,7 +1,8 @@
 // What a run found, apart from the run: the table, the findings with their
-// labels and smallest cases. A run fills it; a shard's JSON report holds it;
-// merging joins several; the text report, the saved cases and the JSON
-// report are all written from it.
+// labels and smallest cases. A run fills it (engine.h); a shard's JSON report
+// holds it (report_json.h); merging joins several (merge.h); the text report
+// (report_text.h), the saved cases (saved_cases.h) and the JSON report are
+// all written from it.
 #ifndef PSX_GTE_CHECK_REPORT_H
 #define PSX_GTE_CHECK_REPORT_H
 
@@ -11,6 +12,18 @@
 #include <vector>
 
 namespace psx::gte_check {
+
+// A case count that only the time limit ends.
+inline constexpr uint64_t UNLIMITED = ~uint64_t{0};
+
+// The cases of a run's `all` that shard K of N runs: every N-th from the K-th.
+inline uint64_t shard_share(uint64_t all, uint64_t shards, uint64_t shard) {
+    return all == UNLIMITED ? UNLIMITED : all / shards + (shard - 1 < all % shards ? 1 : 0);
+}
+
+// 9,340; "1 case", "9,340 cases".
+std::string with_commas(uint64_t n);
+std::string count_of(uint64_t n, const char *noun);
 
 // "RTPS", "unrecognised", "moves (0x40)", "UNR", "new coprocessor".
 std::string row_label(int row);
@@ -78,21 +91,6 @@ struct ReportData {
     std::vector<FindingReport> findings; // in the report's order
 };
 
-// A finding's case as the capture format writes it, under a group line
-// naming `title`: its writes and command, and reads with this model's results
-// (the registers that are not 0 or that differ; a crash or hang, marked
-// "# found: crashed" or "# found: hung", all 64 when `saved`), each register
-// named in a comment; a prelude first as a case of its own.
-std::string capture_text(const FindingReport &f, const std::string &title, size_t number, bool saved);
-
-// Writes each finding's smallest case to `dir` (created): a capture file, or
-// a trace for a divider finding, and its JSON suite v2 case where it has one;
-// fills in where they went and how to run them again (`program`, the adapter
-// path; in process, the options field). Files of an earlier run's findings
-// there are removed first, but the file the run read. False, with `error`,
-// when a file cannot be written.
-bool save_cases(ReportData &report, const std::string &dir, const std::string &program, std::string &error);
-
 // The table's rows that have anything to show, with the findings each counts:
 // those whose operation is the row's.
 struct TableRow {
@@ -101,19 +99,6 @@ struct TableRow {
     size_t findings;
 };
 std::vector<TableRow> table_rows(const ReportData &report);
-
-// The report's text, as the output's report stream takes it.
-std::string report_text(const ReportData &report, uint32_t show);
-
-// The report for machines, and back; false with `error` when the text is no such report.
-std::string report_json(const ReportData &report);
-bool read_report_json(const std::string &text, const std::string &name, ReportData &report, std::string &error);
-
-// Shard reports of one run joined into the report the run would have given:
-// the same findings, each with the smallest case among the shards'. False
-// with `error` (naming the report and its member) when they are not every
-// shard of one run, or one's counts do not add up.
-bool merge_reports(std::vector<ReportData> shards, ReportData &merged, std::string &error);
 
 // The report's order: by first case, a finding that explains others (the
 // divider) moved before the first of them.

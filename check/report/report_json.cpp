@@ -1,7 +1,7 @@
 // The report for machines (--json FILE), and reading it back for --merge.
 // Numbers that may pass 2^53 (the seed, the case counts asked for) are
 // strings of decimal digits; a case's steps are trace lines.
-#include "engine.h"
+#include "report/report_json.h"
 
 #include "cases/case_files.h"
 #include "support/json_reader.h"

@@ -2,7 +2,7 @@
 // its smallest case in the capture format (this model's results, so the
 // implementation under test fails it), the registers that differ, and where
 // the case was saved with the command that runs it again.
-#include "engine.h"
+#include "report/report_text.h"
 
 #include "judge/registers.h"
 
@@ -10,7 +10,6 @@
 #include "support/command_names.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace psx::gte_check {
@@ -188,58 +187,6 @@ std::string title(const ReportData &r) {
 }
 
 } // namespace
-
-std::string row_label(int row) {
-    if (row == ROW_UNRECOGNISED)
-        return "unrecognised";
-    if (row == ROW_MOVES)
-        return "moves (0x40)";
-    if (row == ROW_DIVIDER)
-        return "UNR";
-    if (row == ROW_CREATE)
-        return "new coprocessor";
-    return psx::gte_support::mnemonic(static_cast<uint32_t>(row));
-}
-
-std::vector<TableRow> table_rows(const ReportData &report) {
-    size_t own[ROWS] = {};
-    for (const FindingReport &f : report.findings)
-        own[f.row] += 1;
-    std::vector<TableRow> rows;
-    for (int row = 0; row < ROWS; ++row) {
-        const RowCounts &r = report.rows[row];
-        if (r.cases != 0 || r.skipped != 0 || own[row] != 0)
-            rows.push_back({row, r, own[row]});
-    }
-    return rows;
-}
-
-std::string with_commas(uint64_t n) {
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string count_of(uint64_t n, const char *noun) {
-    return with_commas(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
-void Engine::progress(uint64_t done, uint64_t total, const std::string &what) {
-    const auto now = std::chrono::steady_clock::now(); // ten lines a second are plenty
-    if (now - last_progress_ < std::chrono::milliseconds(100))
-        return;
-    last_progress_ = now;
-    const std::string found = with_commas(differing_) + " differing, " + count_of(findings_.size(), "finding");
-    if (!what.empty())
-        out_.progress("gte-check: " + what + ", " + count_of(findings_.size(), "finding"));
-    else
-        out_.progress("gte-check: " + with_commas(done) + (total == UNLIMITED ? "" : "/" + with_commas(total)) +
-                      " cases, " + found);
-}
 
 std::string capture_text(const FindingReport &f, const std::string &title, size_t number, bool saved) {
     const CaseRun &main = f.smallest;

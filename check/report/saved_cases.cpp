@@ -1,8 +1,10 @@
 // Each finding's smallest case saved to a file the checker runs again (a
 // capture file; a trace for the divider alone), and as a case of the JSON
 // suite's v2 form, ready to paste into a test.
-#include "engine.h"
+#include "report/saved_cases.h"
+
 #include "cases/case_files.h"
+#include "report/report_text.h"
 
 #include "support/capture_cases.h"
 
@@ -97,7 +99,7 @@ bool save_cases(ReportData &report, const std::string &dir, const std::string &p
         }
         const char *option = division ? "--trace" : "--captures";
         // The run's timeout, where it is not the default: a hang is one by that measure.
-        const bool timeout = report.timeout_ms != 0 && report.timeout_ms != Settings{}.timeout_ms;
+        const bool timeout = report.timeout_ms != 0 && report.timeout_ms != DEFAULT_TIMEOUT_MS;
         f.rerun = report.adapter_path.empty()
                       ? std::string("psx_gte_check_run with options.") + (division ? "trace" : "captures") + " = \"" + f.case_file + "\""
                       : shell_word(program) + (timeout ? " --timeout " + std::to_string(report.timeout_ms) : "") + " " + option +
