@@ -255,13 +255,13 @@ bool parse_trace(std::istream &in, const std::string &path, uint64_t limit, std:
 
 std::string trace_text(const Op &op) {
     char text[48];
-    switch (op.kind) {
-    case OpKind::write_data: std::snprintf(text, sizeof text, "mtc2 %s 0x%08x", psx_gte_data_register_name(op.reg), op.a); break;
-    case OpKind::write_ctrl: std::snprintf(text, sizeof text, "ctc2 %s 0x%08x", psx_gte_control_register_name(op.reg), op.a); break;
-    case OpKind::read_data: std::snprintf(text, sizeof text, "mfc2 %s", psx_gte_data_register_name(op.reg)); break;
-    case OpKind::read_ctrl: std::snprintf(text, sizeof text, "cfc2 %s", psx_gte_control_register_name(op.reg)); break;
-    case OpKind::command: std::snprintf(text, sizeof text, "cop2 0x%08x", op.a); break;
-    case OpKind::divide: std::snprintf(text, sizeof text, "unr 0x%08x 0x%08x", op.a, op.b); break;
+    switch (op.action) {
+    case Action::write_data: std::snprintf(text, sizeof text, "mtc2 %s 0x%08x", psx_gte_data_register_name(op.reg), op.a); break;
+    case Action::write_ctrl: std::snprintf(text, sizeof text, "ctc2 %s 0x%08x", psx_gte_control_register_name(op.reg), op.a); break;
+    case Action::read_data: std::snprintf(text, sizeof text, "mfc2 %s", psx_gte_data_register_name(op.reg)); break;
+    case Action::read_ctrl: std::snprintf(text, sizeof text, "cfc2 %s", psx_gte_control_register_name(op.reg)); break;
+    case Action::command: std::snprintf(text, sizeof text, "cop2 0x%08x", op.a); break;
+    case Action::divide: std::snprintf(text, sizeof text, "unr 0x%08x 0x%08x", op.a, op.b); break;
     default: std::snprintf(text, sizeof text, "?"); break;
     }
     return text;

@@ -1,5 +1,5 @@
-// Reading the checker's two input files: capture files (the format gte-replay
-// reads) and traces of a host's coprocessor traffic.
+// The files a run reads its cases from: capture files (the format gte-replay
+// reads), files of the JSON suite, and traces of a host's coprocessor traffic.
 //
 // A trace is text, one operation per line, as a CPU issues them:
 //   mtc2 REG VALUE   write data register REG (0-31 or its name, e.g. SXYP)
@@ -10,8 +10,8 @@
 //   unr N D          the divider alone: unr_divide(N, D) (how a divider finding is saved)
 // Numbers are decimal or 0x-prefixed hex; '#' starts a comment; blank lines
 // are skipped.
-#ifndef PSX_GTE_CHECK_INPUTS_H
-#define PSX_GTE_CHECK_INPUTS_H
+#ifndef PSX_GTE_CHECK_CASE_FILES_H
+#define PSX_GTE_CHECK_CASE_FILES_H
 
 #include "cases/program.h"
 

@@ -48,8 +48,8 @@ int row_of(uint32_t word) {
     return recognised(word) ? static_cast<int>(word & PSX_GTE_OPCODE_MASK) : ROW_UNRECOGNISED;
 }
 
-psx_gte_state make_record(EdgeRandom &rng, int kind) {
-    switch (kind) {
+psx_gte_state make_record(EdgeRandom &rng, int style) {
+    switch (style) {
     case GAME_RECORD: return rng.below(2) == 0 ? psx::gte_support::game_record(rng) : psx::gte_support::varied_record(rng);
     case BOUND_RECORD: return psx::gte_support::bound_record(rng);
     default: return rng.record();
@@ -67,11 +67,11 @@ namespace {
 
 // A record case: the record's writes, a snapshot (so that a write that goes
 // wrong is told from the command), the command, a snapshot.
-Case record_case(EdgeRandom &rng, uint32_t word, int kind) {
+Case record_case(EdgeRandom &rng, uint32_t word, int style) {
     Case c;
     c.row = row_of(word);
     c.ops.reserve(2 * REGISTERS + 3);
-    append_record_writes(c.ops, make_record(rng, kind));
+    append_record_writes(c.ops, make_record(rng, style));
     c.ops.push_back(snapshot());
     c.ops.push_back(command(word));
     c.ops.push_back(snapshot());
@@ -130,13 +130,13 @@ Case Generator::random(uint64_t index) const {
         return divider_case(n, d);
     }
     if (!moves_ || ((pick < 1 || pick > 3) && !opcodes_.empty()))
-        return record_case(rng, random_word(), static_cast<int>(rng.below(RECORD_KINDS)));
+        return record_case(rng, random_word(), static_cast<int>(rng.below(RECORD_STYLES)));
     // A sequence on one coprocessor: perhaps a record first, then moves (the
     // registers with side effects and views more often), reads and commands,
     // with a snapshot at the start and after every step.
     Case c = moves_case({snapshot()});
     if (rng.below(2) == 0) {
-        append_record_writes(c.ops, make_record(rng, static_cast<int>(rng.below(RECORD_KINDS))));
+        append_record_writes(c.ops, make_record(rng, static_cast<int>(rng.below(RECORD_STYLES))));
         c.ops.push_back(snapshot());
     }
     const uint32_t steps = 1 + rng.below(12);
@@ -176,12 +176,12 @@ std::vector<Case> Generator::systematic() const {
             continue;
         }
         // Every value of the fields it reads (sf and lm; for MVMVA mx, v and cv
-        // too) on each kind of record: each subset of the field bits in turn.
+        // too) on each style of record: each subset of the field bits in turn.
         const uint32_t fields = fields_read(op);
         for (uint32_t f = 0;; f = (f - fields) & fields) {
             const uint32_t word = op | f;
-            for (int kind = 0; kind < RECORD_KINDS; ++kind)
-                cases.push_back(record_case(rng, word, kind));
+            for (int style = 0; style < RECORD_STYLES; ++style)
+                cases.push_back(record_case(rng, word, style));
             cases.push_back(record_case(rng, word, EDGE_RECORD));
             if (f == fields)
                 break;
@@ -190,7 +190,7 @@ std::vector<Case> Generator::systematic() const {
         for (int k = 0; k < 4; ++k) {
             const uint32_t word = op | (static_cast<uint32_t>(rng.next()) & ~PSX_GTE_OPCODE_MASK);
             cases.push_back(record_case(rng, word | (ignored_bits(op) & (k == 0 ? ~0u : static_cast<uint32_t>(rng.next()))),
-                                        static_cast<int>(k % RECORD_KINDS)));
+                                        static_cast<int>(k % RECORD_STYLES)));
         }
     }
     if (moves_) {

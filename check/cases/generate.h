@@ -40,10 +40,10 @@ class Generator {
 // The row of the report a command word counts under.
 int row_of(uint32_t word);
 
-// The record kinds: edge-biased words, a game's values (evenly or unevenly
-// lit), values that put results at clamp bounds.
-enum RecordKind { EDGE_RECORD, GAME_RECORD, BOUND_RECORD, RECORD_KINDS };
-psx_gte_state make_record(psx::gte_support::EdgeRandom &rng, int kind);
+// The styles of record: edge-biased words, a game's values (evenly or
+// unevenly lit), values that put results at clamp bounds.
+enum RecordStyle { EDGE_RECORD, GAME_RECORD, BOUND_RECORD, RECORD_STYLES };
+psx_gte_state make_record(psx::gte_support::EdgeRandom &rng, int style);
 
 // The ops that write a record the way capture files do: data 0-31, then control 0-31.
 void append_record_writes(std::vector<Op> &ops, const psx_gte_state &s);

@@ -16,7 +16,8 @@ namespace psx::gte_check {
 inline constexpr int REGISTERS = 32;       // per bank
 inline constexpr int SNAPSHOT_VALUES = 64; // data 0-31, then control 0-31
 
-enum class OpKind : uint8_t {
+// What an op does.
+enum class Action : uint8_t {
     write_data, // MTC2
     write_ctrl, // CTC2
     read_data,  // MFC2: yields one value
@@ -27,38 +28,38 @@ enum class OpKind : uint8_t {
 };
 
 struct Op {
-    OpKind kind;
+    Action action;
     uint8_t reg; // 0-31 for moves
     uint32_t a;  // value written, command word, or dividend
     uint32_t b;  // divisor
 };
 
-inline Op write_data(int reg, uint32_t v) { return {OpKind::write_data, static_cast<uint8_t>(reg), v, 0}; }
-inline Op write_ctrl(int reg, uint32_t v) { return {OpKind::write_ctrl, static_cast<uint8_t>(reg), v, 0}; }
-inline Op read_data(int reg) { return {OpKind::read_data, static_cast<uint8_t>(reg), 0, 0}; }
-inline Op read_ctrl(int reg) { return {OpKind::read_ctrl, static_cast<uint8_t>(reg), 0, 0}; }
-inline Op command(uint32_t word) { return {OpKind::command, 0, word, 0}; }
-inline Op divide(uint32_t n, uint32_t d) { return {OpKind::divide, 0, n, d}; }
-inline Op snapshot() { return {OpKind::snapshot, 0, 0, 0}; }
+inline Op write_data(int reg, uint32_t v) { return {Action::write_data, static_cast<uint8_t>(reg), v, 0}; }
+inline Op write_ctrl(int reg, uint32_t v) { return {Action::write_ctrl, static_cast<uint8_t>(reg), v, 0}; }
+inline Op read_data(int reg) { return {Action::read_data, static_cast<uint8_t>(reg), 0, 0}; }
+inline Op read_ctrl(int reg) { return {Action::read_ctrl, static_cast<uint8_t>(reg), 0, 0}; }
+inline Op command(uint32_t word) { return {Action::command, 0, word, 0}; }
+inline Op divide(uint32_t n, uint32_t d) { return {Action::divide, 0, n, d}; }
+inline Op snapshot() { return {Action::snapshot, 0, 0, 0}; }
 
 // A write to register r of the capture format's 64 (data 0-31, control 32-63).
 inline Op write_register(int r, uint32_t v) { return r < REGISTERS ? write_data(r, v) : write_ctrl(r - REGISTERS, v); }
 
-constexpr size_t yields(OpKind k) {
+constexpr size_t yields(Action k) {
     switch (k) {
-    case OpKind::read_data: case OpKind::read_ctrl: case OpKind::divide: return 1;
-    case OpKind::snapshot: return SNAPSHOT_VALUES;
+    case Action::read_data: case Action::read_ctrl: case Action::divide: return 1;
+    case Action::snapshot: return SNAPSHOT_VALUES;
     default: return 0;
     }
 }
-constexpr bool changes_state(OpKind k) {
-    return k == OpKind::write_data || k == OpKind::write_ctrl || k == OpKind::command;
+constexpr bool changes_state(Action k) {
+    return k == Action::write_data || k == Action::write_ctrl || k == Action::command;
 }
 
 inline size_t yields(const std::vector<Op> &ops) {
     size_t n = 0;
     for (const Op &op : ops)
-        n += yields(op.kind);
+        n += yields(op.action);
     return n;
 }
 
@@ -81,14 +82,14 @@ struct Case {
 // yields at `out`; returns where the next op's values go.
 template <class Gte>
 uint32_t *apply(Gte &g, const Op &op, uint32_t *out) {
-    switch (op.kind) {
-    case OpKind::write_data: g.write_data(op.reg, op.a); break;
-    case OpKind::write_ctrl: g.write_ctrl(op.reg, op.a); break;
-    case OpKind::read_data: *out++ = g.read_data(op.reg); break;
-    case OpKind::read_ctrl: *out++ = g.read_ctrl(op.reg); break;
-    case OpKind::command: g.command(op.a); break;
-    case OpKind::divide: *out++ = g.divide(op.a, op.b); break;
-    case OpKind::snapshot:
+    switch (op.action) {
+    case Action::write_data: g.write_data(op.reg, op.a); break;
+    case Action::write_ctrl: g.write_ctrl(op.reg, op.a); break;
+    case Action::read_data: *out++ = g.read_data(op.reg); break;
+    case Action::read_ctrl: *out++ = g.read_ctrl(op.reg); break;
+    case Action::command: g.command(op.a); break;
+    case Action::divide: *out++ = g.divide(op.a, op.b); break;
+    case Action::snapshot:
         for (int r = 0; r < REGISTERS; ++r)
             *out++ = g.read_data(r);
         for (int r = 0; r < REGISTERS; ++r)

@@ -52,9 +52,10 @@ struct MemoryGrowth {
     uint64_t bytes = 0, commands = 0;
 };
 
+// How a case's run on the implementation ended.
 struct Outcome {
-    enum Kind : uint8_t { not_run, ran, crashed, hung };
-    Kind kind = not_run;
+    enum Ended : uint8_t { not_run, ran, crashed, hung };
+    Ended ended = not_run;
     int signal = 0;      // crashed: the signal, 0 when the process exited instead
     int exit_status = 0; // crashed without a signal: the status it exited with
     uint32_t op = 0;     // crashed or hung: the op it was in (the case's op count: in destroy)

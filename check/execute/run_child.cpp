@@ -168,7 +168,7 @@ class ChildProcess final : public Executor {
                     continue;
                 if (r == 1 && reply == MSG_DONE) {
                     for (size_t c = first_; c < b.size(); ++c)
-                        outcomes_[c].kind = Outcome::ran;
+                        outcomes_[c].ended = Outcome::ran;
                     sample_memory(b);
                     return;
                 }
@@ -187,18 +187,18 @@ class ChildProcess final : public Executor {
         }
     }
 
-    void stopped(const Batch &b, Outcome::Kind kind, int status) {
+    void stopped(const Batch &b, Outcome::Ended ended, int status) {
         if (status == Launcher::GONE)
             throw RunError("the process that starts its child processes has ended");
         const uint32_t c = shared_->case_index.load(std::memory_order_relaxed);
         for (size_t i = first_; i < c && i < b.size(); ++i)
-            outcomes_[i].kind = Outcome::ran;
+            outcomes_[i].ended = Outcome::ran;
         if (c >= b.size())
             return;
         Outcome &o = outcomes_[c];
-        o.kind = kind;
+        o.ended = ended;
         o.op = shared_->op_index.load(std::memory_order_relaxed);
-        if (kind == Outcome::crashed) {
+        if (ended == Outcome::crashed) {
             o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             o.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
         }
@@ -209,7 +209,7 @@ class ChildProcess final : public Executor {
     // far it has grown since.
     void sample_memory(const Batch &b) {
         for (uint32_t i = b.starts[first_]; i < b.starts[b.size()]; ++i)
-            commands_ += b.ops[i].kind == OpKind::command ? 1 : 0;
+            commands_ += b.ops[i].action == Action::command ? 1 : 0;
         if (commands_ < MEMORY_BASELINE_COMMANDS)
             return;
         const long long now = resident_bytes(pid_);

@@ -61,7 +61,7 @@ class InProcess final : public Executor {
         for (size_t c = first_; c < b.size(); ++c) {
             run_ops(impl_, b.ops.data() + b.starts[c], b.starts[c + 1] - b.starts[c], values_.data() + b.out_starts[c],
                     [](size_t) {});
-            outcomes[c].kind = Outcome::ran;
+            outcomes[c].ended = Outcome::ran;
         }
         return values_.data();
     }

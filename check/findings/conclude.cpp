@@ -11,7 +11,7 @@ namespace {
 std::vector<CaseRun> run_cases(Session &session, const std::vector<std::vector<Op>> &cases) {
     std::vector<std::vector<Op>> ops;
     for (const std::vector<Op> &steps : cases) {
-        const bool division = steps.size() == 1 && steps[0].kind == OpKind::divide;
+        const bool division = steps.size() == 1 && steps[0].action == Action::divide;
         ops.push_back(division ? steps : traced(steps));
     }
     std::vector<const std::vector<Op> *> pointers;
@@ -20,7 +20,7 @@ std::vector<CaseRun> run_cases(Session &session, const std::vector<std::vector<O
     const std::vector<Run> runs = session.run_all(pointers);
     std::vector<CaseRun> out;
     for (size_t i = 0; i < cases.size(); ++i)
-        out.push_back(CaseRun{cases[i], runs[i].outcome.kind, runs[i].theirs, runs[i].ours});
+        out.push_back(CaseRun{cases[i], runs[i].outcome.ended, runs[i].theirs, runs[i].ours});
     return out;
 }
 
@@ -30,7 +30,7 @@ std::vector<CaseRun> run_cases(Session &session, const std::vector<std::vector<O
 // record the v2 order cannot write: LZCR not LZCS's count, say).
 std::string suite_case(const Finding &f, const std::string &name, Shrinker &shrinker) {
     const std::vector<Op> &steps = f.smallest;
-    if (steps.empty() || f.key.kind != Kind::differs || f.key.culprit.create)
+    if (steps.empty() || f.key.judgement != Judgement::differs || f.key.culprit.create)
         return "";
     const Op &last = steps.back();
     Model model;
@@ -51,12 +51,12 @@ std::string suite_case(const Finding &f, const std::string &name, Shrinker &shri
         return "";
     using psx::gte_support::Move;
     const std::vector<std::string> tags = {"gte-check"};
-    switch (last.kind) {
-    case OpKind::command: return psx::gte_support::command_case_v2(name, tags, initial, last.a);
-    case OpKind::write_data: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::write_data, last.reg, last.a}});
-    case OpKind::write_ctrl: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::write_ctrl, last.reg, last.a}});
-    case OpKind::read_data: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::read_data, last.reg, 0}});
-    case OpKind::read_ctrl: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::read_ctrl, last.reg, 0}});
+    switch (last.action) {
+    case Action::command: return psx::gte_support::command_case_v2(name, tags, initial, last.a);
+    case Action::write_data: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::write_data, last.reg, last.a}});
+    case Action::write_ctrl: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::write_ctrl, last.reg, last.a}});
+    case Action::read_data: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::read_data, last.reg, 0}});
+    case Action::read_ctrl: return psx::gte_support::move_case_v2(name, tags, initial, {{Move::read_ctrl, last.reg, 0}});
     default: return "";
     }
 }
@@ -70,12 +70,12 @@ FindingReport conclude(const Finding &f, const std::string &found, Session &sess
     const Shows s = labeller.shows(f);
     r.label = labeller.label(f, s);
     r.noop = s.noop;
-    r.again = (f.key.kind == Kind::crashed && found == "crashed") || (f.key.kind == Kind::hung && found == "hung");
+    r.again = (f.key.judgement == Judgement::crashed && found == "crashed") || (f.key.judgement == Judgement::hung && found == "hung");
     r.count = f.count;
     r.first = f.first;
     r.origin = f.origin;
     r.row = f.row;
-    r.has_case = f.key.kind != Kind::disputed && f.key.kind != Kind::unsteady;
+    r.has_case = f.key.judgement != Judgement::disputed && f.key.judgement != Judgement::unsteady;
     if (s.shared) { // the case shows it after a coprocessor that wrote its registers: both in one process, in order
         const std::vector<CaseRun> runs = run_cases(session, {steps_of(labeller.probe(f.key.culprit).cases.front()), f.smallest});
         r.prelude = runs[0];

@@ -26,7 +26,7 @@ constexpr uint64_t PROBE_SEED = 0x70726F6265000000; // with the operation added:
 
 // Bit r of a Culprit's register as a capture-format number.
 int capture_register(const Culprit &c) {
-    return c.reg + (c.kind == OpKind::write_ctrl || c.kind == OpKind::read_ctrl ? REGISTERS : 0);
+    return c.reg + (c.action == Action::write_ctrl || c.action == Action::read_ctrl ? REGISTERS : 0);
 }
 
 // Every subset of a word's field bits, over its opcode.
@@ -76,7 +76,7 @@ const Probe &Labeller::probe(const Culprit &culprit) {
     progress_("labelling");
     Probe p;
     psx::gte_support::EdgeRandom rng(PROBE_SEED + (culprit.create ? 0x100 : 0) +
-                                     static_cast<uint64_t>(culprit.kind) * 0x1000 + culprit.reg + culprit.word);
+                                     static_cast<uint64_t>(culprit.action) * 0x1000 + culprit.reg + culprit.word);
     if (culprit.create) {
         // One trip each, in order, on one process: what the two new
         // coprocessors read differs only when one keeps what the last wrote.
@@ -86,12 +86,12 @@ const Probe &Labeller::probe(const Culprit &culprit) {
             const Run r = session_.run_one(c);
             p.verdicts.push_back(r.verdict);
             if (c.size() == 1)
-                read.push_back(r.outcome.kind == Outcome::ran ? r.theirs : std::vector<uint32_t>{});
+                read.push_back(r.outcome.ended == Outcome::ran ? r.theirs : std::vector<uint32_t>{});
         }
         p.shared = !read[0].empty() && !read[1].empty() && read[0] != read[1];
         return probes_[culprit] = std::move(p);
     }
-    if (culprit.kind == OpKind::command) {
+    if (culprit.action == Action::command) {
         std::vector<uint32_t> words;
         if (culprit.word == ANY_UNRECOGNISED) {
             for (uint32_t op = 0; op <= PSX_GTE_OPCODE_MASK; ++op)
@@ -100,23 +100,23 @@ const Probe &Labeller::probe(const Culprit &culprit) {
         } else {
             words = field_combinations(culprit.word);
         }
-        const size_t per_kind = std::max<size_t>(PROBE_CASES / (words.size() * RECORD_KINDS), 4);
+        const size_t per_style = std::max<size_t>(PROBE_CASES / (words.size() * RECORD_STYLES), 4);
         std::vector<psx_gte_state> records;
-        for (int kind = 0; kind < RECORD_KINDS; ++kind)
-            for (size_t i = 0; i < per_kind; ++i)
-                records.push_back(make_record(rng, kind));
+        for (int style = 0; style < RECORD_STYLES; ++style)
+            for (size_t i = 0; i < per_style; ++i)
+                records.push_back(make_record(rng, style));
         for (const uint32_t word : words)
             for (const psx_gte_state &record : records) {
                 p.cases.push_back(record_then(record, {command(word), snapshot()}));
                 p.words.push_back(word);
             }
-    } else if (culprit.kind != OpKind::divide) {
+    } else if (culprit.action != Action::divide) {
         const int r = capture_register(culprit);
-        const bool write = culprit.kind == OpKind::write_data || culprit.kind == OpKind::write_ctrl;
+        const bool write = culprit.action == Action::write_data || culprit.action == Action::write_ctrl;
         for (size_t i = 0; i < PROBE_MOVES; ++i) {
-            const psx_gte_state record = make_record(rng, static_cast<int>(i % RECORD_KINDS));
+            const psx_gte_state record = make_record(rng, static_cast<int>(i % RECORD_STYLES));
             p.cases.push_back(write ? record_then(record, {write_register(r, rng.word()), snapshot()})
-                                    : record_then(record, {culprit.kind == OpKind::read_data ? read_data(culprit.reg)
+                                    : record_then(record, {culprit.action == Action::read_data ? read_data(culprit.reg)
                                                                                              : read_ctrl(culprit.reg)}));
         }
     }
@@ -140,7 +140,7 @@ std::string Labeller::command_label(const Key &key) {
         return cached->second;
     const std::vector<uint32_t> words = field_combinations(opcode);
     uint32_t mask = 0, values = 0;
-    if (key.kind == Kind::differs && words.size() > 1) {
+    if (key.judgement == Judgement::differs && words.size() > 1) {
         const Probe &p = probe(key.culprit);
         std::vector<uint32_t> showing, not_showing;
         for (const uint32_t word : words) {
@@ -174,7 +174,7 @@ std::string Labeller::command_label(const Key &key) {
 // longer does with FLAG written 0 first.
 Shows Labeller::shows(const Finding &f) {
     Shows s;
-    if (f.key.kind != Kind::differs || (!f.key.culprit.create && f.key.culprit.kind == OpKind::divide))
+    if (f.key.judgement != Judgement::differs || (!f.key.culprit.create && f.key.culprit.action == Action::divide))
         return s;
     const Probe &p = probe(f.key.culprit);
     std::vector<size_t> showing;
@@ -185,7 +185,7 @@ Shows Labeller::shows(const Finding &f) {
         s.unknown = true;
         return s;
     }
-    bool noop = f.key.culprit.kind == OpKind::command && !f.key.culprit.create, our_change = false, cleared = false;
+    bool noop = f.key.culprit.action == Action::command && !f.key.culprit.create, our_change = false, cleared = false;
     for (const size_t i : showing) {
         const Verdict &v = p.verdicts[i];
         s.groups |= v.groups & ~v.outside;
@@ -198,7 +198,7 @@ Shows Labeller::shows(const Finding &f) {
     s.noop = noop && our_change;
     s.clears_flag = s.noop && cleared;
     s.shared = p.shared;
-    if (!s.noop && !f.key.culprit.create && f.key.culprit.kind == OpKind::command && s.groups == 0 && s.outside == 0) {
+    if (!s.noop && !f.key.culprit.create && f.key.culprit.action == Action::command && s.groups == 0 && s.outside == 0) {
         std::vector<std::vector<Op>> cleared;
         for (const size_t i : showing) {
             std::vector<Op> c = p.cases[i];
@@ -209,13 +209,13 @@ Shows Labeller::shows(const Finding &f) {
         for (const auto &c : cleared)
             pointers.push_back(&c);
         const std::vector<Verdict> again = session_.judge_all(pointers);
-        s.stale_flag = std::none_of(again.begin(), again.end(), [&](const Verdict &v) { return v.key.kind != Kind::same; });
+        s.stale_flag = std::none_of(again.begin(), again.end(), [&](const Verdict &v) { return v.key.judgement != Judgement::same; });
     }
     return s;
 }
 
 std::string Labeller::label(const Finding &f, const Shows &s) {
-    const bool command = f.key.culprit.kind == OpKind::command && !f.key.culprit.create &&
+    const bool command = f.key.culprit.action == Action::command && !f.key.culprit.create &&
                          f.key.culprit.word != ANY_UNRECOGNISED;
     return describe(f.key, command ? command_label(f.key) : "", s, timeout_ms_);
 }
@@ -224,8 +224,8 @@ std::string Labeller::label(const Finding &f, const Shows &s) {
 // divides (H by a new SZ, as the command does) where the implementation's
 // divider differs from this model's. What that gives, or "".
 std::string Labeller::divider_note(const Finding &f) {
-    if (!has_divider_ || f.key.kind != Kind::differs || f.key.culprit.create || f.key.culprit.kind != OpKind::command ||
-        f.smallest.empty() || f.smallest.back().kind != OpKind::command)
+    if (!has_divider_ || f.key.judgement != Judgement::differs || f.key.culprit.create || f.key.culprit.action != Action::command ||
+        f.smallest.empty() || f.smallest.back().action != Action::command)
         return "";
     psx_gte_command_info info;
     if (psx_gte_describe_command(f.smallest.back().a, &info) == 0 || (info.ctrl_reads >> PSX_GTE_H & 1) == 0)
@@ -247,7 +247,7 @@ std::string Labeller::divider_note(const Finding &f) {
     if (divisions.empty())
         return "";
     const Run run = session_.run_one(divisions);
-    if (run.outcome.kind != Outcome::ran)
+    if (run.outcome.ended != Outcome::ran)
         return "";
     for (size_t i = 0; i < divisions.size(); ++i)
         if (run.theirs[i] != run.ours[i]) {
@@ -286,15 +286,15 @@ std::string command_text(uint32_t word, uint32_t fields) {
 std::string where(const Key &key, const std::string &command_label) {
     const Culprit &c = key.culprit;
     if (c.create)
-        return key.kind == Kind::differs ? "a new coprocessor" : "creating or destroying a coprocessor";
-    switch (c.kind) {
-    case OpKind::write_data: return std::string("write to ") + psx_gte_data_register_name(c.reg);
-    case OpKind::write_ctrl: return std::string("write to ") + psx_gte_control_register_name(c.reg);
-    case OpKind::read_data: return std::string("read of ") + psx_gte_data_register_name(c.reg);
-    case OpKind::read_ctrl: return std::string("read of ") + psx_gte_control_register_name(c.reg);
-    case OpKind::command: return c.word == ANY_UNRECOGNISED ? "an unrecognised opcode" : command_label;
-    case OpKind::divide: return "UNR divider";
-    case OpKind::snapshot: break;
+        return key.judgement == Judgement::differs ? "a new coprocessor" : "creating or destroying a coprocessor";
+    switch (c.action) {
+    case Action::write_data: return std::string("write to ") + psx_gte_data_register_name(c.reg);
+    case Action::write_ctrl: return std::string("write to ") + psx_gte_control_register_name(c.reg);
+    case Action::read_data: return std::string("read of ") + psx_gte_data_register_name(c.reg);
+    case Action::read_ctrl: return std::string("read of ") + psx_gte_control_register_name(c.reg);
+    case Action::command: return c.word == ANY_UNRECOGNISED ? "an unrecognised opcode" : command_label;
+    case Action::divide: return "UNR divider";
+    case Action::snapshot: break;
     }
     return "reading every register";
 }
@@ -311,17 +311,17 @@ std::string differing_text(uint64_t groups, uint32_t flag_bits) {
 
 std::string describe(const Key &key, const std::string &command_label, const Shows &shows, uint32_t timeout_ms) {
     const std::string at = where(key, command_label);
-    switch (key.kind) {
-    case Kind::crashed:
+    switch (key.judgement) {
+    case Judgement::crashed:
         if (key.signal != 0)
             return "crash (signal " + std::to_string(key.signal) + ") in " + at;
         return "exit of the process (status " + std::to_string(key.exit_status) + ") in " + at;
-    case Kind::hung: return "hang (no progress for " + std::to_string(timeout_ms) + " ms) in " + at;
-    case Kind::unsteady: return "a difference that a second run does not repeat (state kept between coprocessors?)";
-    case Kind::disputed: return "differs from recorded results that this model does not give either";
+    case Judgement::hung: return "hang (no progress for " + std::to_string(timeout_ms) + " ms) in " + at;
+    case Judgement::unsteady: return "a difference that a second run does not repeat (state kept between coprocessors?)";
+    case Judgement::disputed: return "differs from recorded results that this model does not give either";
     default: break;
     }
-    if (!key.culprit.create && key.culprit.kind == OpKind::divide)
+    if (!key.culprit.create && key.culprit.action == Action::divide)
         return at + ": the quotient differs";
     if (shows.unknown)
         return at + ": differs, on records outside the label's probe (its smallest case shows where)";

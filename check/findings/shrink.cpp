@@ -90,7 +90,7 @@ bool Shrinker::same_finding(const Finding &f, const std::vector<Op> &steps) {
 // The first of `count` candidates (made one trip's worth at a time) that
 // still shows the finding, or -1.
 long Shrinker::first_same(const Finding &f, size_t count, const std::function<std::vector<Op>(size_t)> &candidate) {
-    const size_t per_trip = f.key.kind == Kind::crashed ? 1 : CANDIDATES_PER_TRIP;
+    const size_t per_trip = f.key.judgement == Judgement::crashed ? 1 : CANDIDATES_PER_TRIP;
     size_t next = 0;
     while (next < count && budget_ > 0) {
         const size_t start = next;
@@ -117,7 +117,7 @@ void Shrinker::shrink(Finding &f) {
     budget_ = SHRINK_OPS;
     std::vector<Op> steps = steps_of(f.example);
     f.smallest = steps;
-    if (f.key.kind == Kind::unsteady || f.key.kind == Kind::disputed || f.key.kind == Kind::skipped)
+    if (f.key.judgement == Judgement::unsteady || f.key.judgement == Judgement::disputed || f.key.judgement == Judgement::skipped)
         return;
     // Nothing after the culprit matters, and the state before it can be
     // written directly (a long trace becomes a record and one operation).
@@ -127,7 +127,7 @@ void Shrinker::shrink(Finding &f) {
         std::vector<Op> transplant = state_writes(before);
         transplant.push_back(culprit);
         before.push_back(culprit);
-        if (f.key.kind == Kind::hung) { // each try may cost the whole timeout: the culprit alone, or as found
+        if (f.key.judgement == Judgement::hung) { // each try may cost the whole timeout: the culprit alone, or as found
             steps = same_finding(f, {culprit}) ? std::vector<Op>{culprit} : before;
             f.smallest = steps;
             return;
@@ -169,13 +169,13 @@ void Shrinker::shrink(Finding &f) {
                     c[i] = changed;
                     candidates.push_back(std::move(c));
                 };
-                switch (op.kind) {
-                case OpKind::write_data:
-                case OpKind::write_ctrl:
+                switch (op.action) {
+                case Action::write_data:
+                case Action::write_ctrl:
                     for (const uint32_t v : smaller_words(op.a))
-                        with(Op{op.kind, op.reg, v, 0});
+                        with(Op{op.action, op.reg, v, 0});
                     break;
-                case OpKind::command:
+                case Action::command:
                     // Ignored bits, then every field, then bit by bit: a field the
                     // difference depends on makes it vanish and stays.
                     for (const uint32_t w : {op.a & used_fields(op.a), op.a & PSX_GTE_OPCODE_MASK})
@@ -185,7 +185,7 @@ void Shrinker::shrink(Finding &f) {
                         if ((op.a >> bit & 1) != 0)
                             with(command(op.a & ~(1u << bit)));
                     break;
-                case OpKind::divide:
+                case Action::divide:
                     for (const uint32_t n : smaller_operands(op.a))
                         with(divide(n, op.b));
                     for (const uint32_t d : smaller_operands(op.b))

@@ -28,7 +28,7 @@ void snapshot_difference(const uint32_t *theirs, const uint32_t *ours, Verdict &
 long step_index(const std::vector<Op> &ops, long i) {
     long steps = 0;
     for (long k = 0; k < i; ++k)
-        steps += ops[static_cast<size_t>(k)].kind != OpKind::snapshot ? 1 : 0;
+        steps += ops[static_cast<size_t>(k)].action != Action::snapshot ? 1 : 0;
     return steps;
 }
 
@@ -36,10 +36,10 @@ long step_index(const std::vector<Op> &ops, long i) {
 
 Culprit culprit_of(const Op &op) {
     Culprit c;
-    c.kind = op.kind;
-    if (op.kind != OpKind::command && op.kind != OpKind::divide)
+    c.action = op.action;
+    if (op.action != Action::command && op.action != Action::divide)
         c.reg = op.reg;
-    if (op.kind == OpKind::command)
+    if (op.action == Action::command)
         c.word = psx_gte_command_cycles(op.a) == 0 ? ANY_UNRECOGNISED : op.a & OPCODE_BITS;
     return c;
 }
@@ -48,8 +48,8 @@ uint32_t used_fields(uint32_t word) { return OPCODE_BITS | psx::gte_support::fie
 
 Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t *ours, const Outcome &outcome) {
     Verdict v;
-    if (outcome.kind == Outcome::crashed || outcome.kind == Outcome::hung) {
-        v.key.kind = outcome.kind == Outcome::crashed ? Kind::crashed : Kind::hung;
+    if (outcome.ended == Outcome::crashed || outcome.ended == Outcome::hung) {
+        v.key.judgement = outcome.ended == Outcome::crashed ? Judgement::crashed : Judgement::hung;
         v.key.signal = outcome.signal;
         v.key.exit_status = outcome.exit_status;
         if (outcome.op < ops.size()) {
@@ -60,15 +60,15 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
         }
         return v;
     }
-    if (outcome.kind != Outcome::ran) {
-        v.key.kind = Kind::skipped;
+    if (outcome.ended != Outcome::ran) {
+        v.key.judgement = Judgement::skipped;
         return v;
     }
     // The first op whose values differ.
     size_t at = 0;
     long first = -1;
     for (size_t i = 0; i < ops.size() && first < 0; ++i) {
-        const size_t n = yields(ops[i].kind);
+        const size_t n = yields(ops[i].action);
         if (n != 0 && std::memcmp(theirs + at, ours + at, n * sizeof(uint32_t)) != 0)
             first = static_cast<long>(i);
         else
@@ -76,9 +76,9 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
     }
     if (first < 0)
         return v; // the same
-    v.key.kind = Kind::differs;
+    v.key.judgement = Judgement::differs;
     const Op &op = ops[static_cast<size_t>(first)];
-    if (op.kind == OpKind::divide) {
+    if (op.action == Action::divide) {
         v.key.culprit = culprit_of(op);
         v.culprit_step = step_index(ops, first);
         v.wide_divisor = op.b > 0xFFFF;
@@ -87,34 +87,34 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
     // What ran since the last snapshot (all of whose values matched).
     long last_snapshot = -1;
     size_t last_at = 0; // where its values start
-    for (long i = 0, values = 0; i < first; values += static_cast<long>(yields(ops[static_cast<size_t>(i)].kind)), ++i)
-        if (ops[static_cast<size_t>(i)].kind == OpKind::snapshot) {
+    for (long i = 0, values = 0; i < first; values += static_cast<long>(yields(ops[static_cast<size_t>(i)].action)), ++i)
+        if (ops[static_cast<size_t>(i)].action == Action::snapshot) {
             last_snapshot = i;
             last_at = static_cast<size_t>(values);
         }
     long between = 0, only = -1;
     for (long i = last_snapshot + 1; i < first; ++i)
-        if (ops[static_cast<size_t>(i)].kind != OpKind::divide) {
+        if (ops[static_cast<size_t>(i)].action != Action::divide) {
             ++between;
             only = i;
         }
-    if (last_snapshot < 0 && between == 0 && op.kind == OpKind::snapshot) {
+    if (last_snapshot < 0 && between == 0 && op.action == Action::snapshot) {
         v.key.culprit.create = true; // the first look at a new coprocessor
-    } else if (last_snapshot >= 0 && between == 1 && op.kind == OpKind::snapshot) {
+    } else if (last_snapshot >= 0 && between == 1 && op.action == Action::snapshot) {
         v.culprit_step = step_index(ops, only);
         v.key.culprit = culprit_of(ops[static_cast<size_t>(only)]);
-    } else if (last_snapshot >= 0 && between == 0 && op.kind != OpKind::snapshot) {
+    } else if (last_snapshot >= 0 && between == 0 && op.action != Action::snapshot) {
         v.culprit_step = step_index(ops, first); // a read whose view differs while every register matched
         v.key.culprit = culprit_of(op);
     } else {
         v.needs_trace = true;
         return v;
     }
-    if (op.kind == OpKind::snapshot) {
+    if (op.action == Action::snapshot) {
         uint64_t registers = 0;
         snapshot_difference(theirs + at, ours + at, v, registers);
         const Op &culprit = ops[static_cast<size_t>(std::max(only, 0L))];
-        if (!v.key.culprit.create && culprit.kind == OpKind::command) {
+        if (!v.key.culprit.create && culprit.action == Action::command) {
             // Before the command both sides read the same: compare each with it.
             const uint32_t *before = theirs + last_at;
             v.outside = groups_of(registers & ~written_registers(culprit.a));
@@ -125,7 +125,7 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
             v.our_change = std::memcmp(before, ours + at, FLAG_INDEX * sizeof(uint32_t)) != 0;
         }
     } else {
-        const int r = op.reg + (op.kind == OpKind::read_ctrl ? REGISTERS : 0);
+        const int r = op.reg + (op.action == Action::read_ctrl ? REGISTERS : 0);
         if (r == REGISTERS + PSX_GTE_FLAG)
             v.flag_bits = theirs[at] ^ ours[at];
         else
@@ -137,7 +137,7 @@ Verdict judge(const std::vector<Op> &ops, const uint32_t *theirs, const uint32_t
 std::vector<Op> steps_of(const std::vector<Op> &ops) {
     std::vector<Op> steps;
     for (const Op &op : ops)
-        if (op.kind != OpKind::snapshot)
+        if (op.action != Action::snapshot)
             steps.push_back(op);
     return steps;
 }
@@ -148,7 +148,7 @@ std::vector<Op> traced(const std::vector<Op> &steps) {
     ops.push_back(snapshot());
     for (const Op &op : steps) {
         ops.push_back(op);
-        if (op.kind != OpKind::divide)
+        if (op.action != Action::divide)
             ops.push_back(snapshot());
     }
     return ops;

@@ -10,8 +10,10 @@
 
 namespace psx::gte_check {
 
-// disputed: a capture case whose recorded results this model does not give either.
-enum class Kind : uint8_t { same, differs, crashed, hung, unsteady, disputed, skipped };
+// What the judge makes of a case. unsteady: a trace's difference that a second
+// run does not repeat; disputed: a capture case whose recorded results this
+// model does not give either; skipped: not run, for an operation kept out.
+enum class Judgement : uint8_t { same, differs, crashed, hung, unsteady, disputed, skipped };
 
 // A culprit word that stands for every unrecognised opcode: they all only
 // clear FLAG, so one fault in them is one finding. (Bit 6 is no command bit.)
@@ -23,7 +25,7 @@ inline constexpr uint32_t ANY_UNRECOGNISED = 0x40;
 // its register, the divider.
 struct Culprit {
     bool create = false;
-    OpKind kind = OpKind::command;
+    Action action = Action::command;
     uint8_t reg = 0;
     uint32_t word = 0; // a command's opcode, or ANY_UNRECOGNISED
     auto operator<=>(const Culprit &) const = default;
@@ -33,7 +35,7 @@ struct Culprit {
 // registers it shows in, nor the fields of the case that showed it: one
 // mistake in a command is one finding, whatever case shows it.
 struct Key {
-    Kind kind = Kind::same;
+    Judgement judgement = Judgement::same;
     Culprit culprit;
     int signal = 0;      // crashed: the signal (0: the process exited)
     int exit_status = 0; // crashed without a signal: the status it exited with
@@ -62,7 +64,7 @@ struct Verdict {
 // The command word's bits that are its opcode and the fields it uses.
 uint32_t used_fields(uint32_t word);
 
-// The culprit an op is: its kind, register and command word as findings tell them apart.
+// The culprit an op is: its action, register and command word as findings tell them apart.
 Culprit culprit_of(const Op &op);
 
 // Judges one case from both sides' values.

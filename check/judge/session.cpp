@@ -7,10 +7,10 @@ namespace psx::gte_check {
 bool Session::touches(const std::set<Culprit> &quarantined, const std::vector<Op> &ops) {
     if (quarantined.empty())
         return false;
-    if (quarantined.count(Culprit{true, OpKind::command, 0, 0}) != 0)
+    if (quarantined.count(Culprit{true, Action::command, 0, 0}) != 0)
         return true;
     for (const Op &op : ops)
-        if (op.kind != OpKind::snapshot && quarantined.count(culprit_of(op)) != 0)
+        if (op.action != Action::snapshot && quarantined.count(culprit_of(op)) != 0)
             return true;
     return false;
 }
@@ -23,7 +23,7 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
     for (size_t i = 0; i < cases.size(); ++i) {
         const bool too_big = cases[i]->size() > TRIP_OPS || yields(*cases[i]) > TRIP_VALUES;
         if (too_big || (honour_quarantine && touches_quarantine(*cases[i])))
-            verdicts[i].key.kind = Kind::skipped;
+            verdicts[i].key.judgement = Judgement::skipped;
         else
             pending.push_back(i);
     }
@@ -53,14 +53,14 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
             for (size_t k = first; k < take; ++k) {
                 const size_t i = pending[k];
                 const Outcome &o = outcomes_[k];
-                if (o.kind == Outcome::not_run) {
+                if (o.ended == Outcome::not_run) {
                     resume = k;
                     break;
                 }
                 const uint32_t *theirs = their_values + batch_.out_starts[k];
                 const uint32_t *ours = our_values_.data() + batch_.out_starts[k];
                 const size_t n = batch_.out_starts[k + 1] - batch_.out_starts[k];
-                if (o.kind == Outcome::ran && std::memcmp(theirs, ours, n * sizeof(uint32_t)) == 0)
+                if (o.ended == Outcome::ran && std::memcmp(theirs, ours, n * sizeof(uint32_t)) == 0)
                     verdicts[i] = Verdict{}; // the same: the common case, without a closer look
                 else
                     verdicts[i] = judge(*cases[i], theirs, ours, o);
@@ -70,7 +70,7 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
                     r.theirs.assign(theirs, theirs + n);
                     r.ours.assign(ours, ours + n);
                 }
-                if ((o.kind == Outcome::crashed || o.kind == Outcome::hung) && stopped)
+                if ((o.ended == Outcome::crashed || o.ended == Outcome::hung) && stopped)
                     stopped(verdicts[i]);
             }
             first = resume;
@@ -78,7 +78,7 @@ void Session::run_batch(const std::vector<const std::vector<Op> *> &cases, std::
                 // Newly quarantined: the rest is filtered and packed again.
                 for (size_t k = first; k < take; ++k) {
                     if (touches_quarantine(*cases[pending[k]]))
-                        verdicts[pending[k]].key.kind = Kind::skipped;
+                        verdicts[pending[k]].key.judgement = Judgement::skipped;
                     else
                         next.push_back(pending[k]);
                 }
@@ -115,9 +115,9 @@ std::vector<Verdict> Session::judge_all(const std::vector<const std::vector<Op> 
     for (size_t k = 0; k < unclear.size(); ++k) {
         Verdict &v = verdicts[unclear[k]];
         v = again[k];
-        if (v.key.kind == Kind::same || v.needs_trace) {
+        if (v.key.judgement == Judgement::same || v.needs_trace) {
             v = Verdict{};
-            v.key.kind = Kind::unsteady;
+            v.key.judgement = Judgement::unsteady;
         }
     }
     return verdicts;

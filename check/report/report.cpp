@@ -51,7 +51,7 @@ void order_findings(std::vector<FindingReport> &findings) {
     std::stable_sort(findings.begin(), findings.end(),
                      [](const FindingReport &a, const FindingReport &b) { return a.first < b.first; });
     const auto divider = std::find_if(findings.begin(), findings.end(), [](const FindingReport &f) {
-        return f.key.kind == Kind::differs && !f.key.culprit.create && f.key.culprit.kind == OpKind::divide;
+        return f.key.judgement == Judgement::differs && !f.key.culprit.create && f.key.culprit.action == Action::divide;
     });
     const auto explained = std::find_if(findings.begin(), findings.end(),
                                         [](const FindingReport &f) { return !f.divider_note.empty(); });

@@ -32,7 +32,7 @@ std::string row_label(int row);
 // traced(steps) read on each (their side up to where it stopped).
 struct CaseRun {
     std::vector<Op> steps;
-    Outcome::Kind outcome = Outcome::ran;
+    Outcome::Ended outcome = Outcome::ran;
     std::vector<uint32_t> theirs, ours;
 };
 

@@ -146,7 +146,7 @@ class Reader {
         std::string bad;
         if (!steps.empty() && !parse_trace(lines, std::string("its ") + key + " case", steps.size(), run.steps, numbers, bad))
             fail(bad);
-        run.outcome = named<Outcome::Kind>(*c, "outcome", OUTCOMES);
+        run.outcome = named<Outcome::Ended>(*c, "outcome", OUTCOMES);
         run.theirs = values(*c, "theirs");
         run.ours = values(*c, "ours");
         return true;
@@ -189,8 +189,8 @@ std::string report_json(const ReportData &r) {
     json.end_array().key("findings").begin_array();
     for (const FindingReport &f : r.findings) {
         json.begin_object().key("label").value(f.label);
-        json.key("signature").begin_object().key("kind").value(name_of(KINDS, f.key.kind));
-        json.key("create").boolean(f.key.culprit.create).key("op").value(name_of(OPS, f.key.culprit.kind));
+        json.key("signature").begin_object().key("kind").value(name_of(KINDS, f.key.judgement));
+        json.key("create").boolean(f.key.culprit.create).key("op").value(name_of(OPS, f.key.culprit.action));
         json.key("reg").value(int64_t{f.key.culprit.reg}).key("word").value(int64_t{f.key.culprit.word});
         json.key("signal").value(int64_t{f.key.signal}).key("exit_status").value(int64_t{f.key.exit_status});
         json.end_object();
@@ -269,9 +269,9 @@ bool read_report_json(const std::string &text, const std::string &name, ReportDa
         FindingReport f;
         f.label = in.text(item, "label");
         if (const JsonValue *sig = in.get(item, "signature", JsonValue::object)) {
-            f.key.kind = in.named<Kind>(*sig, "kind", KINDS);
+            f.key.judgement = in.named<Judgement>(*sig, "kind", KINDS);
             f.key.culprit.create = in.flag(*sig, "create");
-            f.key.culprit.kind = in.named<OpKind>(*sig, "op", OPS);
+            f.key.culprit.action = in.named<Action>(*sig, "op", OPS);
             f.key.culprit.reg = static_cast<uint8_t>(in.number(*sig, "reg"));
             f.key.culprit.word = static_cast<uint32_t>(in.number(*sig, "word"));
             const JsonValue *signal = sig->find("signal"), *status = sig->find("exit_status");

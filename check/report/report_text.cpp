@@ -36,19 +36,19 @@ std::string ordinal(uint64_t n) {
 }
 
 // A command case ends in its command: its group is the command's.
-bool command_case(const CaseRun &run) { return !run.steps.empty() && run.steps.back().kind == OpKind::command; }
+bool command_case(const CaseRun &run) { return !run.steps.empty() && run.steps.back().action == Action::command; }
 
 // The registers where the first differing observation of a run differs.
 std::string where_it_differs(const CaseRun &run) {
     const std::vector<Op> ops = traced(run.steps);
     size_t at = 0;
-    for (size_t i = 0; i < ops.size(); at += yields(ops[i].kind), ++i) {
-        const size_t n = yields(ops[i].kind);
+    for (size_t i = 0; i < ops.size(); at += yields(ops[i].action), ++i) {
+        const size_t n = yields(ops[i].action);
         if (n == 0 || at + n > run.theirs.size() ||
             std::equal(run.theirs.begin() + static_cast<long>(at), run.theirs.begin() + static_cast<long>(at + n),
                        run.ours.begin() + static_cast<long>(at)))
             continue;
-        const int base = ops[i].kind == OpKind::snapshot ? 0 : ops[i].reg + (ops[i].kind == OpKind::read_ctrl ? REGISTERS : 0);
+        const int base = ops[i].action == Action::snapshot ? 0 : ops[i].reg + (ops[i].action == Action::read_ctrl ? REGISTERS : 0);
         std::string text = "  where it differs:    theirs      ours\n";
         for (size_t k = 0; k < n; ++k) {
             const uint32_t t = run.theirs[at + k], o = run.ours[at + k];
@@ -79,14 +79,14 @@ std::string test_text(const CaseRun &run, const std::string &name, bool saved) {
     size_t at = 0;
     for (size_t i = 0; i < ops.size(); ++i) {
         const Op &o = ops[i];
-        const int reg = o.reg + (o.kind == OpKind::write_ctrl || o.kind == OpKind::read_ctrl ? REGISTERS : 0);
-        switch (o.kind) {
-        case OpKind::write_data:
-        case OpKind::write_ctrl: text += capture_register_line('>', reg, o.a, register_name(reg)); break;
-        case OpKind::read_data:
-        case OpKind::read_ctrl: text += capture_register_line('<', reg, run.ours[at], register_name(reg)); break;
-        case OpKind::command: text += psx::gte_support::capture_command_line(o.a); break;
-        case OpKind::snapshot:
+        const int reg = o.reg + (o.action == Action::write_ctrl || o.action == Action::read_ctrl ? REGISTERS : 0);
+        switch (o.action) {
+        case Action::write_data:
+        case Action::write_ctrl: text += capture_register_line('>', reg, o.a, register_name(reg)); break;
+        case Action::read_data:
+        case Action::read_ctrl: text += capture_register_line('<', reg, run.ours[at], register_name(reg)); break;
+        case Action::command: text += psx::gte_support::capture_command_line(o.a); break;
+        case Action::snapshot:
             if (i + 1 != ops.size())
                 break;
             // A crash or hang compares every register when the case runs again.
@@ -101,9 +101,9 @@ std::string test_text(const CaseRun &run, const std::string &name, bool saved) {
             if (!ran && !saved)
                 text += "# every other register reads 0 (the saved case reads back all 64)\n";
             break;
-        case OpKind::divide: break;
+        case Action::divide: break;
         }
-        at += yields(o.kind);
+        at += yields(o.action);
     }
     return text;
 }
@@ -111,14 +111,14 @@ std::string test_text(const CaseRun &run, const std::string &name, bool saved) {
 std::string case_text(const FindingReport &f, size_t number) {
     const CaseRun &run = f.smallest;
     std::string text;
-    if (run.steps.size() == 1 && run.steps[0].kind == OpKind::divide) {
+    if (run.steps.size() == 1 && run.steps[0].action == Action::divide) {
         text = "  smallest case: unr_divide(" + hex(run.steps[0].a) + ", " + hex(run.steps[0].b) + ") gives " +
                (run.outcome == Outcome::ran && !run.theirs.empty() ? hex(run.theirs[0]) : std::string("nothing")) +
                ", this model " + (run.ours.empty() ? std::string("nothing") : hex(run.ours[0])) + "\n";
     } else {
         size_t writes = 0;
         for (const Op &s : run.steps)
-            writes += s.kind == OpKind::write_data || s.kind == OpKind::write_ctrl ? 1 : 0;
+            writes += s.action == Action::write_data || s.action == Action::write_ctrl ? 1 : 0;
         text = "  smallest case (" + count_of(writes, "register") + " written), with this model's results:\n\n" +
                capture_text(f, "gte-check finding " + std::to_string(number), number, false) + "\n";
         const std::string again = f.again ? " again" : "";
@@ -140,7 +140,7 @@ std::string case_text(const FindingReport &f, size_t number) {
 size_t divider_number(const ReportData &report) {
     for (size_t i = 0; i < report.findings.size(); ++i) {
         const Key &k = report.findings[i].key;
-        if (k.kind == Kind::differs && !k.culprit.create && k.culprit.kind == OpKind::divide)
+        if (k.judgement == Judgement::differs && !k.culprit.create && k.culprit.action == Action::divide)
             return i + 1;
     }
     return 0;

@@ -83,7 +83,7 @@ bool save_cases(ReportData &report, const std::string &dir, const std::string &p
         const std::string number = std::to_string(i + 1);
         const std::string stem = "finding-" + number + "-" + name_part(f.label);
         const std::string title = "gte-check finding " + number + ": " + f.label;
-        const bool division = f.smallest.steps.size() == 1 && f.smallest.steps[0].kind == OpKind::divide;
+        const bool division = f.smallest.steps.size() == 1 && f.smallest.steps[0].action == Action::divide;
         const fs::path file = fs::path(dir) / (stem + (division ? ".trace" : ".log"));
         const std::string text = division ? "# " + title + "\n# the divider alone: unr_divide(N, D) under test against this model's\n" +
                                                 trace_text(f.smallest.steps[0]) + "\n"
