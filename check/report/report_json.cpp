@@ -156,6 +156,16 @@ class Reader {
     std::string &error_;
 };
 
+// Why a report of another format is not read. A member added to a format is
+// optional on read, so the name changes only when one is removed or changed:
+// a report of gte-check-report/2 is one this checker would misread.
+std::string format_refused(const std::string &format) {
+    if (format.rfind("gte-check-report/", 0) == 0)
+        return "its \"format\" is \"" + format + "\", which this gte-check (" + psx_gte_version() +
+               ") does not read: it reads \"" + FORMAT + "\"";
+    return std::string("not a gte-check JSON report (its \"format\" is not \"") + FORMAT + "\")";
+}
+
 } // namespace
 
 std::string report_json(const ReportData &r) {
@@ -214,8 +224,9 @@ bool read_report_json(const std::string &text, const std::string &name, ReportDa
     }
     std::string why;
     Reader in(why);
-    if (in.text(doc, "format") != FORMAT) {
-        error = name + ": not a gte-check JSON report (its \"format\" is not \"" + FORMAT + "\")";
+    const std::string format = in.text(doc, "format");
+    if (format != FORMAT) {
+        error = name + ": " + format_refused(format);
         return false;
     }
     r = ReportData{};
