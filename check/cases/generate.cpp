@@ -129,8 +129,12 @@ Case Generator::random(uint64_t index) const {
                                        : rng.below(0x10000);
         return divider_case(n, d);
     }
-    if (!moves_ || ((pick < 1 || pick > 3) && !opcodes_.empty()))
-        return record_case(rng, random_word(), static_cast<int>(rng.below(RECORD_STYLES)));
+    if (!moves_ || ((pick < 1 || pick > 3) && !opcodes_.empty())) {
+        // The style first, then the word: one order on every compiler (as arguments, theirs to choose).
+        const int style = static_cast<int>(rng.below(RECORD_STYLES));
+        const uint32_t word = random_word();
+        return record_case(rng, word, style);
+    }
     // A sequence on one coprocessor: perhaps a record first, then moves (the
     // registers with side effects and views more often), reads and commands,
     // with a snapshot at the start and after every step.

@@ -1,9 +1,11 @@
 // gte-check's reports, whole, against committed files: one deterministic run
 // (a divider with a wrong seed table: three findings, one that explains the
 // other two, one of them listed but not shown) as text and as JSON, so that
-// any line or member that changes shows as a diff. What differs between
-// machines is written in place: the paths of the tool and the adapter, the
-// adapter's SHA-256, the model's version, how much the adapter's memory grew.
+// any line or member that changes shows as a diff. It runs on every build,
+// so the same seed gives the same report whatever compiler and target built
+// it. What differs between machines is written in place: the paths of the
+// tool and the adapter, the adapter's SHA-256, the model's version, how much
+// the adapter's memory grew.
 #include <gtest/gtest.h>
 
 #include "psx/gte.h"
