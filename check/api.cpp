@@ -1,5 +1,10 @@
-// The checker's C interface.
+// The checker's C interface: the options read, a run (engine.h) or a merge
+// (report/merge.h), and what both end with, the results delivered.
 #include "engine.h"
+#include "report/merge.h"
+#include "report/report_json.h"
+#include "report/report_text.h"
+#include "report/saved_cases.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,11 @@
+// A run from its cases to its report: the stages in check/README.md.
 #include "engine.h"
 
-#include "inputs.h"
+#include "cases/case_files.h"
+#include "findings/conclude.h"
 
-#include "support/command_fields.h"
 #include "support/command_names.h"
+#include "support/sha256.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +23,7 @@ constexpr double BATCH_SECONDS = 0.1;
 constexpr size_t FIRST_BATCH = 32, LARGEST_BATCH = 8192;
 
 size_t commands_in(const Case &c) {
-    return static_cast<size_t>(std::count_if(c.ops.begin(), c.ops.end(), [](const Op &op) { return op.kind == OpKind::command; }));
+    return static_cast<size_t>(std::count_if(c.ops.begin(), c.ops.end(), [](const Op &op) { return op.action == Action::command; }));
 }
 
 using Clock = std::chrono::steady_clock;
@@ -51,7 +53,7 @@ Engine::Engine(std::vector<std::unique_ptr<Executor>> theirs, const Settings &se
 void Engine::stopped(const Verdict &v) {
     // A hang costs the whole timeout each time: one is enough. Crashes cost a
     // new child each; after a few the op is known to crash.
-    if (v.key.kind == Kind::hung || ++stops_[v.key] >= CRASHES_BEFORE_QUARANTINE)
+    if (v.key.judgement == Judgement::hung || ++stops_[v.key] >= CRASHES_BEFORE_QUARANTINE)
         quarantined_.insert(v.key.culprit);
 }
 
@@ -60,13 +62,13 @@ namespace {
 // The row a finding's operation belongs to, whatever case showed it.
 int own_row(const Key &key, int case_row) {
     const Culprit &c = key.culprit;
-    if (key.kind == Kind::unsteady || key.kind == Kind::disputed)
+    if (key.judgement == Judgement::unsteady || key.judgement == Judgement::disputed)
         return case_row;
     if (c.create)
         return ROW_CREATE;
-    switch (c.kind) {
-    case OpKind::command: return c.word == ANY_UNRECOGNISED ? ROW_UNRECOGNISED : row_of(c.word);
-    case OpKind::divide: return ROW_DIVIDER;
+    switch (c.action) {
+    case Action::command: return c.word == ANY_UNRECOGNISED ? ROW_UNRECOGNISED : row_of(c.word);
+    case Action::divide: return ROW_DIVIDER;
     default: return ROW_MOVES;
     }
 }
@@ -97,20 +99,20 @@ void Engine::count(const std::vector<Case> &cases, const std::vector<std::string
     for (size_t i = 0; i < cases.size(); ++i) {
         RowCounts &row = rows_[cases[i].row];
         const Verdict &v = verdicts[i];
-        if (v.key.kind == Kind::skipped || Session::touches(quarantined_, cases[i].ops)) {
+        if (v.key.judgement == Judgement::skipped || Session::touches(quarantined_, cases[i].ops)) {
             row.skipped += 1;
             skipped_ += 1;
             continue;
         }
         row.cases += 1;
         cases_ += 1;
-        if (v.key.kind == Kind::same)
+        if (v.key.judgement == Judgement::same)
             continue;
         if (v.wide_divisor) {
             wide_divisions_ += 1;
             continue;
         }
-        if (v.key.kind == Kind::crashed || v.key.kind == Kind::hung)
+        if (v.key.judgement == Judgement::crashed || v.key.judgement == Judgement::hung)
             stopped(v);
         row.differing += 1;
         differing_ += 1;
@@ -139,7 +141,7 @@ void Engine::check_all(const Draw &draw, uint64_t total) {
         for (const Case &c : cases)
             pointers.push_back(&c.ops);
         std::vector<Verdict> verdicts = session.judge_all(pointers, [&session](const Verdict &v) {
-            if (v.key.kind == Kind::hung)
+            if (v.key.judgement == Judgement::hung)
                 session.quarantine(v.key.culprit);
         });
         return std::make_pair(std::move(verdicts), std::chrono::duration<double>(Clock::now() - start).count());
@@ -186,6 +188,57 @@ void Engine::check_all(const Draw &draw, uint64_t total) {
         next = Budget{fit(double(job.cases->size()), LARGEST_BATCH), fit(double(commands), LARGEST_BATCH * 12)};
         progress(done, total);
     }
+}
+
+void Engine::progress(uint64_t done, uint64_t total, const std::string &what) {
+    const auto now = std::chrono::steady_clock::now(); // ten lines a second are plenty
+    if (now - last_progress_ < std::chrono::milliseconds(100))
+        return;
+    last_progress_ = now;
+    const std::string found = with_commas(differing_) + " differing, " + count_of(findings_.size(), "finding");
+    if (!what.empty())
+        out_.progress("gte-check: " + what + ", " + count_of(findings_.size(), "finding"));
+    else
+        out_.progress("gte-check: " + with_commas(done) + (total == UNLIMITED ? "" : "/" + with_commas(total)) +
+                      " cases, " + found);
+}
+
+
+void Engine::finish(ReportData &report, ReportData::Mode mode) {
+    report.mode = mode;
+    report.adapter = theirs().name();
+    report.adapter_path = settings_.adapter_path;
+    report.timeout_ms = settings_.timeout_ms;
+    if (!settings_.adapter_path.empty()) // which library this was, so that shards of another do not merge with it
+        report.adapter_sha256 = psx::gte_support::sha256_file_hex(settings_.adapter_path);
+    report.version = psx_gte_version();
+    report.has_divider = theirs().has_divider();
+    for (int r = 0; r < ROWS; ++r)
+        report.rows[r] = rows_[r];
+    report.cases = cases_;
+    report.differing = differing_;
+    report.skipped = skipped_;
+    report.wide_divisions = wide_divisions_;
+    report.planned = planned_;
+    report.out_of_time = out_of_time_;
+    const Progress working = [this](const char *what) { progress(0, 0, what); };
+    Shrinker shrinker(session(), working);
+    for (size_t i = 0; i < findings_.size(); ++i) {
+        out_.progress("gte-check: shrinking finding " + std::to_string(i + 1) + " of " + std::to_string(findings_.size()));
+        shrinker.shrink(findings_[i]);
+    }
+    Labeller labeller(session(), quarantined_, settings_.timeout_ms, theirs().has_divider(), working);
+    for (const Finding &f : findings_) {
+        const auto found = found_.find(f.first);
+        report.findings.push_back(conclude(f, found != found_.end() ? found->second : "", session(), shrinker, labeller));
+    }
+    order_findings(report.findings);
+    for (const Worker &w : workers_) {
+        const MemoryGrowth m = w.executor->memory_growth();
+        if (m.bytes > report.memory.bytes)
+            report.memory = m;
+    }
+    out_.progress("");
 }
 
 int Engine::generated(ReportData &report) {
@@ -305,14 +358,14 @@ int Engine::captures(const std::string &path, bool suite, ReportData &report) {
         RowCounts &row = rows_[cc->c.row];
         row.cases += 1;
         cases_ += 1;
-        if (r.outcome.kind == Outcome::ran && r.theirs == cc->expected)
+        if (r.outcome.ended == Outcome::ran && r.theirs == cc->expected)
             continue;
         row.differing += 1;
         differing_ += 1;
         Verdict v = r.verdict;
-        if (v.key.kind != Kind::crashed && v.key.kind != Kind::hung) {
+        if (v.key.judgement != Judgement::crashed && v.key.judgement != Judgement::hung) {
             v = Verdict{};
-            v.key.kind = Kind::disputed;
+            v.key.judgement = Judgement::disputed;
         }
         add(v, cc->c, cc->origin);
     }
@@ -349,21 +402,21 @@ int Engine::trace(const std::string &path, ReportData &report) {
     rows_[ROW_MOVES].cases = 1;
     report.source = path;
     report.operations = steps.size();
-    if (run.verdict.key.kind == Kind::same) {
+    if (run.verdict.key.judgement == Judgement::same) {
         finish(report, ReportData::trace);
         return PSX_GTE_CHECK_SAME;
     }
     // ...then, from the last matching comparison on, after every operation.
     Verdict v = run.verdict;
-    if (v.key.kind == Kind::differs) {
+    if (v.key.judgement == Judgement::differs) {
         size_t at = 0, steps_before = 0, window = 0;
         for (size_t i = 0; i < ops.size(); ++i) {
-            const size_t n = yields(ops[i].kind);
+            const size_t n = yields(ops[i].action);
             if (n != 0 && !std::equal(run.theirs.begin() + static_cast<long>(at), run.theirs.begin() + static_cast<long>(at + n),
                                       run.ours.begin() + static_cast<long>(at)))
                 break;
             at += n;
-            if (ops[i].kind == OpKind::snapshot)
+            if (ops[i].action == Action::snapshot)
                 window = steps_before;
             else
                 ++steps_before;
@@ -373,13 +426,13 @@ int Engine::trace(const std::string &path, ReportData &report) {
         narrowed.push_back(snapshot());
         for (size_t i = window; i <= last && i < steps.size(); ++i) {
             narrowed.push_back(steps[i]);
-            if (steps[i].kind != OpKind::divide)
+            if (steps[i].action != Action::divide)
                 narrowed.push_back(snapshot());
         }
         v = session().run_one(narrowed).verdict;
-        if (v.key.kind == Kind::same || v.needs_trace) {
+        if (v.key.judgement == Judgement::same || v.needs_trace) {
             v = Verdict{};
-            v.key.kind = Kind::unsteady;
+            v.key.judgement = Judgement::unsteady;
         }
     }
     rows_[ROW_MOVES].differing = 1;

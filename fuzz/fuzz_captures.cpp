@@ -5,7 +5,7 @@
 // byte, a lone CR included) and, written back, reads the same again; a file
 // it accepts has a recorded value for every read, and says why of each
 // damaged case in one line.
-#include "inputs.h"
+#include "cases/case_files.h"
 
 #include "support/capture_format.h"
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
         for (const psx::gte_check::CaptureCase &c : cases) {
             size_t reads = 0;
             for (const psx::gte_check::Op &op : c.c.ops)
-                reads += op.kind == psx::gte_check::OpKind::read_data || op.kind == psx::gte_check::OpKind::read_ctrl;
+                reads += op.action == psx::gte_check::Action::read_data || op.action == psx::gte_check::Action::read_ctrl;
             if (reads != c.expected.size())
                 fail("a read without its recorded value in", c.origin);
             if (c.damage.find('\n') != std::string::npos)

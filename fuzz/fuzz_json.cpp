@@ -4,7 +4,7 @@
 // behaviour, and refused with a one-line message; a report it takes, written
 // again, reads back as the same text; a suite file it takes holds cases of
 // its kind, of its command, a write order of the 64 registers each once.
-#include "report.h"
+#include "report/report_json.h"
 
 #include "support/command_names.h"
 #include "support/json_reader.h"

@@ -1,7 +1,7 @@
 // libFuzzer target: the checker's trace reader. Any input is read without a
 // crash or undefined behaviour; a trace it accepts, written back one
 // operation a line, reads as the same operations.
-#include "inputs.h"
+#include "cases/case_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
         std::abort();
     }
     for (size_t i = 0; i < steps.size(); ++i)
-        if (reread[i].kind != steps[i].kind || reread[i].reg != steps[i].reg || reread[i].a != steps[i].a) {
+        if (reread[i].action != steps[i].action || reread[i].reg != steps[i].reg || reread[i].a != steps[i].a) {
             std::fprintf(stderr, "written back, operation %zu reads differently: %s\n", i + 1, trace_text(steps[i]).c_str());
             std::abort();
         }

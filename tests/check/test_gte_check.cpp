@@ -5,6 +5,8 @@
 
 #include "psx/gte.h"
 
+#include "tool_run.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -21,38 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Result run(const std::string &command, const std::string &tag = "") {
-    // Tests may run in parallel: each process its own files (and each of its commands run at once, a tag).
-    const std::string stem = std::string(WORK_DIR) + "/run-" + std::to_string(::getpid()) + tag;
-    const std::string out = stem + ".out", err = stem + ".err";
-    const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-}
-
-// A tool's command line: under an emulator (a cross build's tests), through it.
-std::string tool(const char *path) {
-    const std::string prefix = TOOL_PREFIX;
-    return prefix.empty() ? path : prefix + " " + path;
-}
-
-std::string adapter(const std::string &name) { return std::string(ADAPTER_DIR) + "/adapter_" + name + ".so"; }
 
 // Each test process saves its findings' cases in a folder of its own, unless told where.
 const std::string SAVED = std::string(WORK_DIR) + "/findings-" + std::to_string(::getpid());
@@ -585,6 +555,70 @@ TEST(GteCheck, MergingChecksItsArithmeticAndItsInputs) {
               std::string::npos)
         << old.out;
     EXPECT_EQ(findings(old.out).size(), 3u) << old.out;
+}
+
+// A report's format says what a reader may rely on: a member added to
+// gte-check-report/1 is optional on read, so shards without each one merge
+// into the same findings, as do shards holding a member this checker does
+// not know; one removed or changed makes the format gte-check-report/2, which
+// --merge names and refuses, as it refuses a report without a member it reads.
+TEST(GteCheck, ReportsAreReadByWhatTheirFormatPromises) {
+    const std::string work = std::string(WORK_DIR) + "/report-format-" + std::to_string(::getpid());
+    std::string shard[4];
+    for (int k = 1; k <= 3; ++k) {
+        const std::string json = work + "-" + std::to_string(k) + ".json";
+        ASSERT_EQ(check("--seed 3 --cases 600 --shard " + std::to_string(k) + "/3 --json " + json, "fault_seed_table").status, 1);
+        shard[k] = slurp(json);
+    }
+    // Every shard edited alike, then merged.
+    const auto merge = [&](const std::string &pattern, const std::string &replacement) {
+        std::string reports;
+        for (int k = 1; k <= 3; ++k) {
+            const std::string json = work + "-edited-" + std::to_string(k) + ".json";
+            const std::string text = pattern.empty() ? shard[k] : std::regex_replace(shard[k], std::regex(pattern), replacement);
+            EXPECT_TRUE(pattern.empty() || text != shard[k]) << pattern << " changes nothing in " << shard[k];
+            std::ofstream(json) << text;
+            reports += " " + json;
+        }
+        return run(tool(GTE_CHECK) + " --save " + work + "-merged --merge" + reports);
+    };
+    const Result whole = merge("", "");
+    ASSERT_EQ(whole.status, 1) << whole.out << whole.err;
+    ASSERT_EQ(findings(whole.out).size(), 3u) << whole.out;
+    const struct {
+        const char *what, *pattern, *replacement;
+    } readable[] = {
+        {"no adapter_sha256", "\"adapter_sha256\":\"[0-9a-f]+\",", ""},
+        {"no timeout_ms", "\"timeout_ms\":[0-9]+,", ""},
+        {"no memory_growth", "\"memory_growth\":\"[0-9]+\",\"memory_growth_commands\":\"[0-9]+\",", ""},
+        {"no damaged", "\"damaged\":[0-9]+,\"damaged_cases\":\\[\\],", ""},
+        {"no signal", ",\"signal\":[0-9]+", ""},
+        {"no exit_status", ",\"exit_status\":[0-9]+", ""},
+        {"a member of a later checker", "^\\{", "{\"later\":{\"member\":[1,\"two\"]},"},
+        {"a finding's member of a later checker", "\"noop\":", "\"later\":[],\"noop\":"},
+    };
+    for (const auto &r : readable) {
+        const Result merged = merge(r.pattern, r.replacement);
+        EXPECT_EQ(merged.status, 1) << r.what << "\n" << merged.err;
+        EXPECT_EQ(findings(merged.out), findings(whole.out)) << r.what << "\n" << merged.out;
+        EXPECT_EQ(row_numbers(merged.out, "total"), row_numbers(whole.out, "total")) << r.what << "\n" << merged.out;
+    }
+    const struct {
+        const char *what, *pattern, *replacement, *message;
+    } refused[] = {
+        {"a later format", "gte-check-report/1", "gte-check-report/2",
+         "-1.json: its \"format\" is \"gte-check-report/2\", which this gte-check (VERSION) does not read: it reads "
+         "\"gte-check-report/1\"\n"},
+        {"no seed", "\"seed\":\"3\",", "", "-1.json: \"seed\" missing or of the wrong type\n"},
+        {"a finding without its count", "\"count\":[0-9]+,", "", "-1.json: \"count\" missing or of the wrong type\n"},
+    };
+    for (const auto &r : refused) {
+        const Result merged = merge(r.pattern, r.replacement);
+        EXPECT_EQ(merged.status, 2) << r.what << "\n" << merged.out;
+        const std::string message = std::regex_replace(r.message, std::regex("VERSION"), psx_gte_version());
+        EXPECT_EQ(merged.err, "gte-check: " + work + "-edited" + message) << r.what;
+        EXPECT_EQ(merged.out, "") << r.what;
+    }
 }
 
 // One fault gets one label whatever its cases came from: random cases,
